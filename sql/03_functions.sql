@@ -1,0 +1,155 @@
+/*
+  Functions and triggers of the structure.
+*/
+
+SET TERM ^ ;
+
+/*
+  Structure year: which GOD of ROWS and COLUMNS a table NTBL uses when the
+  year GOD is chosen. NULL means that no GOD condition applies and every
+  row and column record of the table is used.
+
+    year              applies when      structure year
+    after 2021        NTBL above 249    2022, 2023, then 2024 for 2024 on
+    2019 to 2021      NTBL above 321    the year itself
+    2013 to 2018      NTBL above 349    the year itself
+    up to 2012        NTBL above 399    2008 to 2012 for those years,
+                                        2007 for any earlier year
+
+  Read the records of a chosen year with
+    where tbl = :n and god is not distinct from STRUCTURE_YEAR(:n, :y)
+  The client keeps the same rule in C++ (db/StructureYear).
+*/
+CREATE FUNCTION STRUCTURE_YEAR (NTBL INTEGER, GOD INTEGER)
+RETURNS INTEGER
+DETERMINISTIC
+AS
+BEGIN
+  IF (NTBL IS NULL OR GOD IS NULL) THEN
+    RETURN NULL;
+  IF (GOD > 2021) THEN
+  BEGIN
+    IF (NTBL > 249) THEN
+      RETURN IIF(GOD >= 2024, 2024, GOD);
+    RETURN NULL;
+  END
+  IF (GOD > 2018) THEN
+  BEGIN
+    IF (NTBL > 321) THEN
+      RETURN GOD;
+    RETURN NULL;
+  END
+  IF (GOD > 2012) THEN
+  BEGIN
+    IF (NTBL > 349) THEN
+      RETURN GOD;
+    RETURN NULL;
+  END
+  IF (NTBL > 399) THEN
+    RETURN IIF(GOD >= 2008, GOD, 2007);
+  RETURN NULL;
+END^
+
+/*
+  Records inserted without AUTOINC take it from GEN_COLUMNS_ID, as the
+  client does when it draws the number itself (some service statements,
+  such as the MOVE records of a new section, leave it out).
+*/
+CREATE TRIGGER COLUMNS_BI FOR COLUMNS
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.AUTOINC IS NULL) THEN
+    NEW.AUTOINC = GEN_ID(GEN_COLUMNS_ID, 1);
+  /* a new column is shown after the existing ones */
+  IF (NEW.NEXT IS NULL) THEN
+    NEW.NEXT = NEW.AUTOINC;
+END^
+
+CREATE TRIGGER NASTR_BI FOR NASTR
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.AUTOINC IS NULL) THEN
+    NEW.AUTOINC = GEN_ID(GEN_COLUMNS_ID, 1);
+END^
+
+CREATE TRIGGER UST3_BI FOR UST3
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.AUTOINC IS NULL) THEN
+    NEW.AUTOINC = GEN_ID(GEN_COLUMNS_ID, 1);
+END^
+
+CREATE TRIGGER MOVE_BI FOR MOVE
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.AUTOINC IS NULL) THEN
+    NEW.AUTOINC = GEN_ID(GEN_COLUMNS_ID, 1);
+END^
+
+CREATE TRIGGER USLK_BI FOR USLK
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.AUTOINC IS NULL) THEN
+    NEW.AUTOINC = GEN_ID(GEN_COLUMNS_ID, 1);
+END^
+
+CREATE TRIGGER USLC_BI FOR USLC
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.AUTOINC IS NULL) THEN
+    NEW.AUTOINC = GEN_ID(GEN_COLUMNS_ID, 1);
+END^
+
+CREATE TRIGGER ANALYTIC_BI FOR ANALYTIC
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.AUTOINC IS NULL) THEN
+    NEW.AUTOINC = GEN_ID(GEN_COLUMNS_ID, 1);
+END^
+
+CREATE TRIGGER GRARRAY_BI FOR GRARRAY
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.AUTOINC IS NULL) THEN
+    NEW.AUTOINC = GEN_ID(GEN_COLUMNS_ID, 1);
+END^
+
+CREATE TRIGGER CELLS_BI FOR CELLS
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.AUTOINC IS NULL) THEN
+    NEW.AUTOINC = GEN_ID(GEN_COLUMNS_ID, 1);
+END^
+
+CREATE TRIGGER AHH_BI FOR AHH
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.AUTOINC IS NULL) THEN
+    NEW.AUTOINC = GEN_ID(GEN_COLUMNS_ID, 1);
+END^
+
+/*
+  A period brought in without a position (for example by a reference-book
+  file of an older installation) goes to the end of the list.
+*/
+CREATE TRIGGER PERIOD_BI FOR PERIOD
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.POS IS NULL) THEN
+    NEW.POS = COALESCE((SELECT MAX(POS) FROM PERIOD), 0) + 1;
+END^
+
+SET TERM ; ^
+
+COMMIT;

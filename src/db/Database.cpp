@@ -1,0 +1,301 @@
+#include "db/Database.h"
+
+#include "db/FbCommon.h"
+#include "db/Query.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+using namespace Firebird;
+
+namespace vexa::db {
+
+namespace fb {
+
+IMaster* master()
+{
+    static IMaster* m = fb_get_master_interface();
+    return m;
+}
+
+IUtil* util()
+{
+    static IUtil* u = master()->getUtilInterface();
+    return u;
+}
+
+DbError toDbError(IStatus* status)
+{
+    long code = 0;
+    std::vector<long> codes;
+    const ISC_STATUS* v = status->getErrors();
+    if (v && v[0] == isc_arg_gds)
+        code = long(v[1]);
+    // Walk the status vector for every gds code (secondary ones tell the kind).
+    for (const ISC_STATUS* p = v; p && *p != isc_arg_end;) {
+        ISC_STATUS arg = *p++;
+        if (arg == isc_arg_gds)
+            codes.push_back(long(*p));
+        if (arg == isc_arg_cstring)
+            p += 2;
+        else
+            p += 1;
+    }
+    char buf[4096];
+    unsigned n = util()->formatStatus(buf, sizeof buf, status);
+    QString text = QString::fromUtf8(buf, int(std::min<unsigned>(n, sizeof buf))).trimmed();
+    long sqlcode = v ? long(isc_sqlcode(v)) : 0;
+    return DbError(code, text, sqlcode, codes);
+}
+
+} // namespace fb
+
+namespace {
+
+struct Xpb {
+    IXpbBuilder* b;
+    explicit Xpb(unsigned kind)
+        : b(fb::call([&](auto st) { return fb::util()->getXpbBuilder(st, kind, nullptr, 0); }))
+    {
+    }
+    ~Xpb() { b->dispose(); }
+    void str(unsigned char tag, const QString& s)
+    {
+        QByteArray u = s.toUtf8();
+        fb::call([&](auto st) { b->insertString(st, tag, u.constData()); });
+    }
+    void num(unsigned char tag, int v)
+    {
+        fb::call([&](auto st) { b->insertInt(st, tag, v); });
+    }
+    void tag(unsigned char t)
+    {
+        fb::call([&](auto st) { b->insertTag(st, t); });
+    }
+    unsigned length()
+    {
+        return fb::call([&](auto st) { return b->getBufferLength(st); });
+    }
+    const unsigned char* buffer()
+    {
+        return fb::call([&](auto st) { return b->getBuffer(st); });
+    }
+};
+
+void fillDpb(Xpb& dpb, const ConnectionParams& p)
+{
+    dpb.str(isc_dpb_user_name, p.user);
+    dpb.str(isc_dpb_password, p.password);
+    dpb.str(isc_dpb_lc_ctype, QStringLiteral("UTF8"));
+    if (!isServerPath(p.database))
+        dpb.str(isc_dpb_config, QStringLiteral("Providers=Engine12"));
+}
+
+} // namespace
+
+bool isServerPath(const QString& database)
+{
+    int colon = database.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    // "C:/..." style drive letters do not occur here; any "host:" prefix is a server.
+    return true;
+}
+
+std::unique_ptr<Database> Database::connect(const ConnectionParams& params)
+{
+    std::unique_ptr<Database> db(new Database());
+    db->name_ = params.database;
+    Xpb dpb(IXpbBuilder::DPB);
+    fillDpb(dpb, params);
+    QByteArray path = params.database.toUtf8();
+    IProvider* prov = fb::master()->getDispatcher();
+    try {
+        db->att_ = fb::call([&](auto st) {
+            return prov->attachDatabase(st, path.constData(), dpb.length(), dpb.buffer());
+        });
+    } catch (...) {
+        prov->release();
+        throw;
+    }
+    prov->release();
+    db->startTransaction();
+    db->idle_.setSingleShot(true);
+    db->idle_.setInterval(db->idleMs_);
+    QObject::connect(&db->idle_, &QTimer::timeout, db.get(), &Database::onIdle);
+    db->idle_.start();
+    return db;
+}
+
+void Database::create(const ConnectionParams& params, bool forcedWrites)
+{
+    if (!isServerPath(params.database) && QFileInfo::exists(params.database))
+        throw DbError(0, QStringLiteral("Файл базы данных уже существует: %1").arg(params.database));
+    Xpb dpb(IXpbBuilder::DPB);
+    fillDpb(dpb, params);
+    dpb.str(isc_dpb_set_db_charset, QStringLiteral("WIN1251"));
+    dpb.num(isc_dpb_sql_dialect, 3);
+    dpb.num(isc_dpb_page_size, 8192);
+    dpb.num(isc_dpb_force_write, forcedWrites ? 1 : 0);
+    QByteArray path = params.database.toUtf8();
+    IProvider* prov = fb::master()->getDispatcher();
+    IAttachment* att = nullptr;
+    try {
+        att = fb::call([&](auto st) {
+            return prov->createDatabase(st, path.constData(), dpb.length(), dpb.buffer());
+        });
+    } catch (...) {
+        prov->release();
+        throw;
+    }
+    prov->release();
+    fb::call([&](auto st) { att->detach(st); });
+}
+
+Database::~Database()
+{
+    for (Query* q : queries_)
+        q->closeCursorQuietly();
+    fb::Status st;
+    if (tra_) {
+        try {
+            tra_->commit(&st);
+            tra_ = nullptr;
+        } catch (const FbException&) {
+            try {
+                tra_->rollback(&st);
+                tra_ = nullptr;
+            } catch (const FbException&) {
+                tra_->release();
+                tra_ = nullptr;
+            }
+        }
+    }
+    if (att_) {
+        try {
+            att_->detach(&st);
+        } catch (const FbException&) {
+            att_->release();
+        }
+        att_ = nullptr;
+    }
+}
+
+void Database::startTransaction()
+{
+    Xpb tpb(IXpbBuilder::TPB);
+    tpb.tag(isc_tpb_write);
+    tpb.tag(isc_tpb_nowait);
+    tpb.tag(isc_tpb_read_committed);
+    tpb.tag(isc_tpb_rec_version);
+    tra_ = fb::call([&](auto st) { return att_->startTransaction(st, tpb.length(), tpb.buffer()); });
+}
+
+void Database::noteActivity()
+{
+    if (idleMs_ > 0)
+        idle_.start(idleMs_);
+}
+
+void Database::setIdleCommitInterval(int ms)
+{
+    idleMs_ = ms;
+    if (ms > 0)
+        idle_.start(ms);
+    else
+        idle_.stop();
+}
+
+void Database::onIdle()
+{
+    if (batchDepth_ > 0) {
+        idle_.start(idleMs_);
+        return;
+    }
+    // A live query may be walking a cursor that a hard commit would close.
+    try {
+        if (!queries_.empty())
+            commitRetaining();
+        else
+            commit();
+    } catch (const DbError&) {
+        // The next statement reports the connection's state.
+    }
+}
+
+void Database::commitRetaining()
+{
+    fb::call([&](auto st) { tra_->commitRetaining(st); });
+    emit committed();
+}
+
+void Database::rollbackRetaining()
+{
+    fb::call([&](auto st) { tra_->rollbackRetaining(st); });
+}
+
+void Database::commit()
+{
+    for (Query* q : queries_)
+        q->closeCursorQuietly();
+    fb::call([&](auto st) { tra_->commit(st); });
+    tra_ = nullptr;
+    startTransaction();
+    emit committed();
+}
+
+void Database::registerQuery(Query* q)
+{
+    queries_.push_back(q);
+}
+
+void Database::unregisterQuery(Query* q)
+{
+    queries_.erase(std::remove(queries_.begin(), queries_.end(), q), queries_.end());
+}
+
+void Database::execute(const QString& sql, const Params& params, bool commitAfter)
+{
+    {
+        Query q(*this, sql);
+        q.execute(params);
+    }
+    if (commitAfter)
+        commitRetaining();
+}
+
+Value Database::scalar(const QString& sql, const Params& params)
+{
+    Query q(*this, sql);
+    q.execute(params);
+    if (q.columnCount() > 0 && q.next())
+        return q.value(0);
+    return Value();
+}
+
+std::int64_t Database::scalarInt(const QString& sql, const Params& params)
+{
+    return scalar(sql, params).toInt();
+}
+
+QString Database::scalarText(const QString& sql, const Params& params)
+{
+    return scalar(sql, params).toString();
+}
+
+Decimal Database::scalarNumber(const QString& sql, const Params& params)
+{
+    return scalar(sql, params).toDecimal(2);
+}
+
+int Database::nextId()
+{
+    return int(scalarInt(QStringLiteral("select gen_id(GEN_COLUMNS_ID,1) from rdb$database")));
+}
+
+int Database::userAttachmentCount()
+{
+    return int(scalarInt(QStringLiteral("select count(*) from mon$attachments where mon$system_flag = 0")));
+}
+
+} // namespace vexa::db

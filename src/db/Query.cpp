@@ -1,0 +1,419 @@
+#include "db/Query.h"
+
+#include "db/FbCommon.h"
+
+#include <QDateTime>
+#include <cstring>
+
+using namespace Firebird;
+
+namespace vexa::db {
+
+struct Query::Impl {
+    QString sql;
+    IStatement* stmt = nullptr;
+    IResultSet* rs = nullptr;
+    IMessageMetadata* outMeta = nullptr; // coerced output layout
+    std::vector<unsigned char> outBuf;
+    QStringList names;
+    unsigned type = 0;
+    bool pendingRow = false; // EXECUTE PROCEDURE: one row already in outBuf
+    bool hasRow = false;
+    std::int64_t affected = 0;
+};
+
+namespace {
+
+void releaseMeta(IMessageMetadata*& m)
+{
+    if (m) {
+        m->release();
+        m = nullptr;
+    }
+}
+
+// Output layout: integers of any width become INT64 with their scale,
+// floats become DOUBLE; text, dates, blobs and booleans stay as they are.
+IMessageMetadata* coerceOutput(IMessageMetadata* meta)
+{
+    return fb::call([&](auto st) {
+        unsigned n = meta->getCount(st);
+        IMetadataBuilder* b = meta->getBuilder(st);
+        for (unsigned i = 0; i < n; ++i) {
+            unsigned t = meta->getType(st, i) & ~1u;
+            switch (t) {
+            case SQL_SHORT:
+            case SQL_LONG:
+            case SQL_INT64:
+                b->setType(st, i, SQL_INT64 | 1);
+                b->setLength(st, i, sizeof(ISC_INT64));
+                b->setScale(st, i, meta->getScale(st, i));
+                break;
+            case SQL_FLOAT:
+            case SQL_D_FLOAT:
+            case SQL_DOUBLE:
+                b->setType(st, i, SQL_DOUBLE | 1);
+                b->setLength(st, i, sizeof(double));
+                break;
+            default:
+                b->setType(st, i, t | 1);
+                break;
+            }
+        }
+        IMessageMetadata* out = b->getMetadata(st);
+        b->release();
+        return out;
+    });
+}
+
+QString readBlob(IAttachment* att, ITransaction* tra, ISC_QUAD id)
+{
+    QByteArray data;
+    fb::call([&](auto st) {
+        IBlob* blob = att->openBlob(st, tra, &id, 0, nullptr);
+        try {
+            char chunk[16384];
+            for (;;) {
+                unsigned got = 0;
+                int rc = blob->getSegment(st, sizeof chunk, chunk, &got);
+                if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
+                    data.append(chunk, int(got));
+                else
+                    break;
+            }
+            blob->close(st);
+        } catch (...) {
+            blob->release();
+            throw;
+        }
+    });
+    return QString::fromUtf8(data);
+}
+
+} // namespace
+
+Query::Query(Database& db, const QString& sql)
+    : db_(db)
+    , d_(std::make_unique<Impl>())
+{
+    d_->sql = sql;
+    QByteArray text = sql.toUtf8();
+    d_->stmt = fb::call([&](auto st) {
+        return db.attachment()->prepare(st, db.transaction(), 0, text.constData(), 3,
+                                        IStatement::PREPARE_PREFETCH_METADATA);
+    });
+    d_->type = fb::call([&](auto st) { return d_->stmt->getType(st); });
+    IMessageMetadata* raw = fb::call([&](auto st) { return d_->stmt->getOutputMetadata(st); });
+    try {
+        unsigned n = fb::call([&](auto st) { return raw->getCount(st); });
+        for (unsigned i = 0; i < n; ++i) {
+            const char* alias = fb::call([&](auto st) { return raw->getAlias(st, i); });
+            d_->names << QString::fromUtf8(alias);
+        }
+        if (n > 0) {
+            d_->outMeta = coerceOutput(raw);
+            d_->outBuf.assign(fb::call([&](auto st) { return d_->outMeta->getMessageLength(st); }), 0);
+        }
+    } catch (...) {
+        raw->release();
+        d_->stmt->release();
+        throw;
+    }
+    raw->release();
+    db.registerQuery(this);
+}
+
+Query::~Query()
+{
+    db_.unregisterQuery(this);
+    closeCursorQuietly();
+    releaseMeta(d_->outMeta);
+    if (d_->stmt) {
+        fb::Status st;
+        try {
+            d_->stmt->free(&st);
+        } catch (const FbException&) {
+            d_->stmt->release();
+        }
+        d_->stmt = nullptr;
+    }
+}
+
+void Query::closeCursorQuietly()
+{
+    if (d_->rs) {
+        fb::Status st;
+        try {
+            d_->rs->close(&st);
+        } catch (const FbException&) {
+            d_->rs->release();
+        }
+        d_->rs = nullptr;
+    }
+    d_->pendingRow = false;
+    d_->hasRow = false;
+}
+
+void Query::close()
+{
+    closeCursorQuietly();
+}
+
+void Query::execute(const Params& params)
+{
+    closeCursorQuietly();
+    db_.noteActivity();
+    IUtil* util = fb::util();
+
+    IMessageMetadata* inMeta = nullptr;
+    std::vector<unsigned char> inBuf;
+    std::vector<QByteArray> keep;
+    fb::call([&](auto st) {
+        IMessageMetadata* declared = d_->stmt->getInputMetadata(st);
+        unsigned n = declared->getCount(st);
+        if (n != params.size()) {
+            declared->release();
+            throw DbError(0, QStringLiteral("Число параметров (%1) не совпадает с запросом (%2): %3")
+                                 .arg(params.size())
+                                 .arg(n)
+                                 .arg(d_->sql.left(200)));
+        }
+        if (n == 0) {
+            declared->release();
+            return;
+        }
+        IMetadataBuilder* b = declared->getBuilder(st);
+        declared->release();
+        keep.resize(n);
+        for (unsigned i = 0; i < n; ++i) {
+            const Value& v = params[i];
+            std::visit(
+                [&](const auto& x) {
+                    using T = std::decay_t<decltype(x)>;
+                    if constexpr (std::is_same_v<T, Null>) {
+                        // keep the declared type; the null flag says the rest
+                    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                        b->setType(st, i, SQL_INT64 | 1);
+                        b->setLength(st, i, 8);
+                        b->setScale(st, i, 0);
+                    } else if constexpr (std::is_same_v<T, Decimal>) {
+                        b->setType(st, i, SQL_INT64 | 1);
+                        b->setLength(st, i, 8);
+                        b->setScale(st, i, -x.scale());
+                    } else if constexpr (std::is_same_v<T, double>) {
+                        b->setType(st, i, SQL_DOUBLE | 1);
+                        b->setLength(st, i, 8);
+                        b->setScale(st, i, 0);
+                    } else if constexpr (std::is_same_v<T, QString>) {
+                        keep[i] = x.toUtf8();
+                        b->setType(st, i, SQL_VARYING | 1);
+                        b->setCharSet(st, i, fb::CsUtf8);
+                        b->setLength(st, i, unsigned(std::max<qsizetype>(keep[i].size(), 1)));
+                    } else if constexpr (std::is_same_v<T, QDate>) {
+                        b->setType(st, i, SQL_TYPE_DATE | 1);
+                        b->setLength(st, i, sizeof(ISC_DATE));
+                    } else if constexpr (std::is_same_v<T, QTime>) {
+                        b->setType(st, i, SQL_TYPE_TIME | 1);
+                        b->setLength(st, i, sizeof(ISC_TIME));
+                    } else if constexpr (std::is_same_v<T, QDateTime>) {
+                        b->setType(st, i, SQL_TIMESTAMP | 1);
+                        b->setLength(st, i, sizeof(ISC_TIMESTAMP));
+                    } else if constexpr (std::is_same_v<T, bool>) {
+                        b->setType(st, i, SQL_BOOLEAN | 1);
+                        b->setLength(st, i, 1);
+                    }
+                },
+                v.storage());
+        }
+        inMeta = b->getMetadata(st);
+        b->release();
+        inBuf.assign(inMeta->getMessageLength(st), 0);
+        for (unsigned i = 0; i < n; ++i) {
+            unsigned char* p = inBuf.data() + inMeta->getOffset(st, i);
+            auto* null = reinterpret_cast<short*>(inBuf.data() + inMeta->getNullOffset(st, i));
+            const Value& v = params[i];
+            *null = v.isNull() ? -1 : 0;
+            std::visit(
+                [&](const auto& x) {
+                    using T = std::decay_t<decltype(x)>;
+                    if constexpr (std::is_same_v<T, std::int64_t>) {
+                        ISC_INT64 val = x;
+                        std::memcpy(p, &val, 8);
+                    } else if constexpr (std::is_same_v<T, Decimal>) {
+                        ISC_INT64 val = x.units();
+                        std::memcpy(p, &val, 8);
+                    } else if constexpr (std::is_same_v<T, double>) {
+                        std::memcpy(p, &x, 8);
+                    } else if constexpr (std::is_same_v<T, QString>) {
+                        ISC_USHORT len = ISC_USHORT(keep[i].size());
+                        std::memcpy(p, &len, 2);
+                        std::memcpy(p + 2, keep[i].constData(), len);
+                    } else if constexpr (std::is_same_v<T, QDate>) {
+                        ISC_DATE val = util->encodeDate(unsigned(x.year()), unsigned(x.month()), unsigned(x.day()));
+                        std::memcpy(p, &val, sizeof val);
+                    } else if constexpr (std::is_same_v<T, QTime>) {
+                        ISC_TIME val = util->encodeTime(unsigned(x.hour()), unsigned(x.minute()),
+                                                        unsigned(x.second()), unsigned(x.msec() * 10));
+                        std::memcpy(p, &val, sizeof val);
+                    } else if constexpr (std::is_same_v<T, QDateTime>) {
+                        ISC_TIMESTAMP val;
+                        QDate dd = x.date();
+                        QTime tt = x.time();
+                        val.timestamp_date = util->encodeDate(unsigned(dd.year()), unsigned(dd.month()), unsigned(dd.day()));
+                        val.timestamp_time = util->encodeTime(unsigned(tt.hour()), unsigned(tt.minute()),
+                                                              unsigned(tt.second()), unsigned(tt.msec() * 10));
+                        std::memcpy(p, &val, sizeof val);
+                    } else if constexpr (std::is_same_v<T, bool>) {
+                        *p = x ? 1 : 0;
+                    }
+                },
+                v.storage());
+        }
+    });
+
+    struct MetaGuard {
+        IMessageMetadata*& m;
+        ~MetaGuard() { releaseMeta(m); }
+    } guard{inMeta};
+
+    unsigned char* in = inBuf.empty() ? nullptr : inBuf.data();
+    if (d_->type == isc_info_sql_stmt_select || d_->type == isc_info_sql_stmt_select_for_upd) {
+        d_->rs = fb::call([&](auto st) {
+            return d_->stmt->openCursor(st, db_.transaction(), inMeta, in, d_->outMeta, 0);
+        });
+    } else {
+        fb::call([&](auto st) {
+            d_->stmt->execute(st, db_.transaction(), inMeta, in, d_->outMeta,
+                              d_->outMeta ? d_->outBuf.data() : nullptr);
+            d_->affected = std::int64_t(d_->stmt->getAffectedRecords(st));
+        });
+        d_->pendingRow = d_->outMeta != nullptr;
+    }
+}
+
+bool Query::next()
+{
+    if (d_->pendingRow) {
+        d_->pendingRow = false;
+        d_->hasRow = true;
+        return true;
+    }
+    if (!d_->rs) {
+        d_->hasRow = false;
+        return false;
+    }
+    int rc = fb::call([&](auto st) { return d_->rs->fetchNext(st, d_->outBuf.data()); });
+    if (rc == IStatus::RESULT_OK) {
+        d_->hasRow = true;
+        return true;
+    }
+    closeCursorQuietly();
+    return false;
+}
+
+int Query::columnCount() const
+{
+    return int(d_->names.size());
+}
+
+QString Query::columnName(int i) const
+{
+    return d_->names.value(i);
+}
+
+int Query::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < d_->names.size(); ++i)
+        if (d_->names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+std::int64_t Query::affectedRows() const
+{
+    return d_->affected;
+}
+
+Value Query::value(const QString& name) const
+{
+    int i = columnIndex(name);
+    if (i < 0)
+        throw DbError(0, QStringLiteral("Нет поля %1 в запросе").arg(name));
+    return value(i);
+}
+
+Value Query::value(int i) const
+{
+    if (!d_->hasRow || i < 0 || i >= columnCount())
+        return Value();
+    IMessageMetadata* m = d_->outMeta;
+    return fb::call([&](auto st) -> Value {
+        const unsigned char* base = d_->outBuf.data();
+        if (*reinterpret_cast<const short*>(base + m->getNullOffset(st, unsigned(i))))
+            return Value();
+        const unsigned char* p = base + m->getOffset(st, unsigned(i));
+        unsigned t = m->getType(st, unsigned(i)) & ~1u;
+        IUtil* util = fb::util();
+        switch (t) {
+        case SQL_INT64: {
+            ISC_INT64 v;
+            std::memcpy(&v, p, 8);
+            int scale = m->getScale(st, unsigned(i));
+            if (scale == 0)
+                return Value(std::int64_t(v));
+            return Value(Decimal(v, -scale));
+        }
+        case SQL_DOUBLE: {
+            double v;
+            std::memcpy(&v, p, 8);
+            return Value(v);
+        }
+        case SQL_TEXT: {
+            unsigned len = m->getLength(st, unsigned(i));
+            QString text = QString::fromUtf8(reinterpret_cast<const char*>(p), int(len));
+            // CHAR(n) in UTF8 comes padded to 4n bytes: keep its n characters.
+            if ((m->getCharSet(st, unsigned(i)) & 0xFF) == fb::CsUtf8)
+                text.truncate(int(len / 4));
+            return Value(text);
+        }
+        case SQL_VARYING: {
+            ISC_USHORT len;
+            std::memcpy(&len, p, 2);
+            return Value(QString::fromUtf8(reinterpret_cast<const char*>(p + 2), int(len)));
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE v;
+            std::memcpy(&v, p, sizeof v);
+            unsigned y, mo, d;
+            util->decodeDate(v, &y, &mo, &d);
+            return Value(QDate(int(y), int(mo), int(d)));
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME v;
+            std::memcpy(&v, p, sizeof v);
+            unsigned h, mi, s, f;
+            util->decodeTime(v, &h, &mi, &s, &f);
+            return Value(QTime(int(h), int(mi), int(s), int(f / 10)));
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP v;
+            std::memcpy(&v, p, sizeof v);
+            unsigned y, mo, d, h, mi, s, f;
+            util->decodeDate(v.timestamp_date, &y, &mo, &d);
+            util->decodeTime(v.timestamp_time, &h, &mi, &s, &f);
+            return Value(QDateTime(QDate(int(y), int(mo), int(d)), QTime(int(h), int(mi), int(s), int(f / 10))));
+        }
+        case SQL_BOOLEAN:
+            return Value(*p != 0);
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, p, sizeof id);
+            return Value(readBlob(db_.attachment(), db_.transaction(), id));
+        }
+        default:
+            return Value();
+        }
+    });
+}
+
+} // namespace vexa::db

@@ -1,0 +1,13 @@
+// Test entry point for service tests: a QCoreApplication for timers and
+// the C numeric locale, as in the program.
+#include <QCoreApplication>
+#include <clocale>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
