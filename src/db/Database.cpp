@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 using namespace Firebird;
 
@@ -295,7 +296,40 @@ int Database::nextId()
 
 int Database::userAttachmentCount()
 {
-    return int(scalarInt(QStringLiteral("select count(*) from mon$attachments where mon$system_flag = 0")));
+    // The monitoring tables are a snapshot per transaction: ask in a short
+    // read-only transaction of its own, so that a repeated question sees
+    // connections that have closed meanwhile.
+    Xpb tpb(IXpbBuilder::TPB);
+    tpb.tag(isc_tpb_read);
+    tpb.tag(isc_tpb_nowait);
+    tpb.tag(isc_tpb_read_committed);
+    tpb.tag(isc_tpb_rec_version);
+    ITransaction* tra = fb::call([&](auto st) { return att_->startTransaction(st, tpb.length(), tpb.buffer()); });
+    ISC_INT64 count = 0;
+    try {
+        fb::call([&](auto st) {
+            IMetadataBuilder* b = fb::master()->getMetadataBuilder(st, 1);
+            b->setType(st, 0, SQL_INT64 | 1);
+            b->setLength(st, 0, 8);
+            IMessageMetadata* meta = b->getMetadata(st);
+            b->release();
+            std::vector<unsigned char> buf(meta->getMessageLength(st));
+            const char* sql = "select count(*) from mon$attachments where mon$system_flag = 0";
+            att_->execute(st, tra, 0, sql, 3, nullptr, nullptr, meta, buf.data());
+            std::memcpy(&count, buf.data() + meta->getOffset(st, 0), 8);
+            meta->release();
+        });
+        fb::call([&](auto st) { tra->commit(st); });
+    } catch (...) {
+        fb::Status st;
+        try {
+            tra->rollback(&st);
+        } catch (const FbException&) {
+            tra->release();
+        }
+        throw;
+    }
+    return int(count);
 }
 
 } // namespace vexa::db

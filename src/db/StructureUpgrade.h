@@ -1,0 +1,59 @@
+#pragma once
+// The structure upgrade: a chain of numbered steps moves the database from
+// the version stored in NASTR (Version) to the release's version. Each step
+// runs only while this program is the database's only user connection, and
+// is committed together with its new version, so a stopped run resumes at
+// the next start from the last stored step.
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace vexa {
+class Prompter;
+class Progress;
+} // namespace vexa
+
+namespace vexa::db {
+
+class Database;
+class SettingsStore;
+
+struct UpgradeStep {
+    QString from;
+    QString to;
+    QString statement; // empty: the step only stores its version
+};
+
+const std::vector<UpgradeStep>& upgradeChain();
+
+enum class UpgradeResult {
+    UpToDate, // nothing to do
+    Upgraded,
+    Refused,  // other users connected and the user gave up: the program ends
+    Failed,   // a step failed or the version is not on the chain: the program ends
+};
+
+class StructureUpgrade {
+public:
+    // `programFolder` holds "upg"; `progress` carries the wait window's text.
+    StructureUpgrade(Database& db, SettingsStore& settings, Prompter& prompter, Progress& progress,
+                     QString programFolder);
+    UpgradeResult run();
+
+private:
+    bool onlyConnection();
+    void applyStep(const UpgradeStep& step);
+
+    Database& db_;
+    SettingsStore& settings_;
+    Prompter& prompter_;
+    Progress& progress_;
+    QString folder_;
+};
+
+// Structure changes every database needs whatever its version (idempotent):
+// the widened user columns.
+void ensureStructureFixups(Database& db);
+
+} // namespace vexa::db
