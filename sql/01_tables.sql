@@ -430,9 +430,12 @@ CREATE TABLE NASTR (
     CONSTRAINT UQ_NASTR_A UNIQUE (A)
 );
 
-/* Users of the password system. B holds the stored form of the password,
-   wide enough for an Argon2id hash string. C, D, E are T or F flags, F and
-   G lists of editable and viewable table numbers. */
+/* Users of the password system. A is the user name; B holds the Argon2id
+   hash string of the password (never a reversible form). C, D, E are T or F
+   flags: administrator, may view every table, may edit every table. F and G
+   list the editable and viewable table numbers (TBLNAME.NTBL with leading
+   zeros, each followed by ';'): 4 characters a table, so 4000 hold every one
+   of the 1000 possible three-digit numbers. */
 CREATE TABLE UST3 (
     AUTOINC  INTEGER       NOT NULL,
     A        VARCHAR(10)   NOT NULL,
@@ -440,8 +443,8 @@ CREATE TABLE UST3 (
     C        VARCHAR(1),
     D        VARCHAR(1),
     E        VARCHAR(1),
-    F        VARCHAR(500),
-    G        VARCHAR(500),
+    F        VARCHAR(4000),
+    G        VARCHAR(4000),
     CONSTRAINT PK_UST3 PRIMARY KEY (AUTOINC),
     CONSTRAINT UQ_UST3_A UNIQUE (A)
 );

@@ -143,14 +143,26 @@ UpgradeResult StructureUpgrade::run()
 
 void ensureStructureFixups(Database& db)
 {
-    // User passwords are kept as Argon2id hashes: the password column must hold one.
-    const std::int64_t len = db.scalarInt(QStringLiteral(
-        "select f.rdb$character_length from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = "
-        "r.rdb$field_source where r.rdb$relation_name = 'UST3' and r.rdb$field_name = 'B'"));
-    if (len > 0 && len < 128) {
-        db.execute(QStringLiteral("alter table UST3 alter column B type varchar(128)"));
-        db.commit();
+    // User passwords are kept as Argon2id hashes, and the table lists of a
+    // user must hold every table: older databases get the wider columns.
+    struct Widen {
+        const char* column;
+        int length;
+    };
+    const Widen widen[] = {{"B", 128}, {"F", 4000}, {"G", 4000}};
+    for (const Widen& w : widen) {
+        const std::int64_t len = db.scalarInt(
+            QStringLiteral("select f.rdb$character_length from rdb$relation_fields r join rdb$fields f on "
+                           "f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = 'UST3' and "
+                           "r.rdb$field_name = ?"),
+            {QString::fromLatin1(w.column)});
+        if (len > 0 && len < w.length) {
+            // Column names and lengths come from the fixed list above.
+            db.execute(QStringLiteral("alter table UST3 alter column %1 type varchar(%2)")
+                           .arg(QLatin1String(w.column))
+                           .arg(w.length));
+            db.commit();
+        }
     }
 }
-
 } // namespace vexa::db

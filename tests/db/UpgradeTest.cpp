@@ -159,7 +159,7 @@ TEST(StructureUpgrade, AsksWhileOtherUsersAreConnected)
     }
 }
 
-TEST(StructureUpgrade, FixupsWidenTheUserPasswordColumn)
+TEST(StructureUpgrade, FixupsWidenTheUserColumns)
 {
     Fixture f;
     // A database made before the passwords were hashed.
@@ -169,6 +169,7 @@ TEST(StructureUpgrade, FixupsWidenTheUserPasswordColumn)
                                    "B varchar(10), C varchar(1), D varchar(1), E varchar(1), F varchar(500), G varchar(500))"));
     f.t.db->commit();
     ensureStructureFixups(*f.t.db);
-    f.t.db->execute(QStringLiteral("insert into ust3 (autoinc, a, b) values (1, 'user', ?)"),
-                    {QString(100, QLatin1Char('x'))});
+    f.t.db->execute(QStringLiteral("insert into ust3 (autoinc, a, b, f, g) values (1, 'user', ?, ?, ?)"),
+                    {QString(100, QLatin1Char('x')), QString(2000, QLatin1Char('1')), QString(4000, QLatin1Char('2'))});
+    ensureStructureFixups(*f.t.db); // a second run changes nothing
 }

@@ -1,0 +1,80 @@
+#include "app/batch/BatchCommands.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int rc;
+    QString out, err;
+};
+
+Result run(const QStringList& args)
+{
+    Result r;
+    QTextStream out(&r.out), err(&r.err);
+    r.rc = vexa::batch::run(args, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+} // namespace
+
+TEST(Batch, CreateDemoThenInfo)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("demo/vexa.gdb"));
+    QDir().mkpath(dir.filePath(QStringLiteral("demo")));
+    Result created = run({QStringLiteral("create-db"), file, QStringLiteral("--demo")});
+    ASSERT_EQ(created.rc, 0) << created.err.toStdString();
+
+    Result info = run({QStringLiteral("info"), file});
+    ASSERT_EQ(info.rc, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains(QStringLiteral("Версия структуры: 3.106"))) << info.out.toStdString();
+    // The demo tables are not empty.
+    for (const char* table : {"KODIF", "GRPNAME", "TBLNAME", "ROWS", "COLUMNS", "PERIOD", "POKAZ", "POKAZC", "TBL"}) {
+        QRegularExpression re(QStringLiteral("^%1: ([0-9]+)$").arg(QLatin1String(table)),
+                              QRegularExpression::MultilineOption);
+        auto m = re.match(info.out);
+        ASSERT_TRUE(m.hasMatch()) << table;
+        EXPECT_GT(m.captured(1).toInt(), 0) << table;
+    }
+}
+
+TEST(Batch, RefusalsAndErrorsExitNonZero)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("vexa.gdb"));
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database");
+    f.close();
+
+    struct Case {
+        QStringList args;
+        int rc;
+        const char* errText;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("create-db"), existing}, 1, "уже существует"},
+        {{QStringLiteral("info"), existing}, 1, "Ошибка базы данных"},
+        {{QStringLiteral("info"), dir.filePath(QStringLiteral("missing.gdb"))}, 1, "Ошибка базы данных"},
+        {{QStringLiteral("create-db")}, 2, "Использование"},
+        {{QStringLiteral("create-db"), dir.filePath(QStringLiteral("x.gdb")), QStringLiteral("--bogus")}, 2, "--bogus"},
+        {{QStringLiteral("frobnicate")}, 2, "Неизвестная команда"},
+        {{}, 2, "Использование"},
+    };
+    for (const auto& c : cases) {
+        Result r = run(c.args);
+        EXPECT_EQ(r.rc, c.rc) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.errText))) << r.err.toStdString();
+    }
+    QFile again(existing);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("not a database"));
+}
