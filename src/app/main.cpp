@@ -1,0 +1,124 @@
+// Start of the windowed program: one instance per user, the command line,
+// the splash, the data module, the main window, the login, the event loop.
+
+#include "admin/Rights.h"
+#include "admin/TFSecret.h"
+#include "app/ConnectionConfig.h"
+#include "app/SharedData.h"
+#include "app/TFWaitInst.h"
+#include "app/SingleInstance.h"
+#include "app/StartAction.h"
+#include "app/TerminationSignals.h"
+#include "app/TIntroForm.h"
+#include "app/TfDM.h"
+#include "app/TfMain.h"
+#include "app/VexaApplication.h"
+#include "common/BusyCursor.h"
+#include "common/Locale.h"
+#include "common/ProgramFolder.h"
+#include "common/WidgetPrompter.h"
+#include "common/WindowState.h"
+#include "db/ContentUpdate.h"
+#include "db/StructureUpgrade.h"
+
+#include <memory>
+
+using namespace vexa;
+using namespace vexa::app;
+
+int main(int argc, char** argv)
+{
+    VexaApplication app(argc, argv);
+    fixProcessLocale();
+    QApplication::setApplicationName(QStringLiteral("Вексарий"));
+
+    SingleInstance instance;
+    if (!instance.acquire())
+        return 0; // the running program was asked to come forward
+
+    WidgetPrompter prompter;
+    const QString folder = programFolder();
+    app.setLogFolder(folder);
+    app.setPrompter(&prompter);
+
+    switch (startAction(QCoreApplication::arguments().mid(1), QCoreApplication::arguments().value(0))) {
+    case StartAction::Install:
+        prompter.message(caption::Message, QStringLiteral("Установка программы в этой версии ещё не реализована."),
+                         MessageIcon::Information);
+        return 0;
+    case StartAction::Uninstall:
+        prompter.message(caption::Message,
+                         QStringLiteral("Удаление регистрационных записей программы в этой версии ещё не реализовано."),
+                         MessageIcon::Information);
+        return 0;
+    case StartAction::ChangePassword:
+        try {
+            ConnectionConfig(folder, prompter).changePassword();
+        } catch (...) {
+            app.handleError(std::current_exception());
+            return 1;
+        }
+        break;
+    case StartAction::Work:
+        break;
+    }
+
+    BusyCursor::setHandler([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+
+    auto intro = std::make_unique<TIntroForm>();
+    intro->showNow();
+    prompter.setParent(intro.get()); // boxes stay above the splash
+
+    TfDM dm(folder, prompter);
+    TFWaitInst wait;
+    SharedData shared;
+    dm.setStructureUpgrade([&](db::Database& db) {
+        BusyCursor busy;
+        db::SettingsStore settings(db);
+        const auto result = db::StructureUpgrade(db, settings, prompter, wait, folder).run();
+        if (result == db::UpgradeResult::Refused || result == db::UpgradeResult::Failed)
+            return false;
+        db::ensureStructureFixups(db);
+        return true;
+    });
+    dm.setContentUpdate([&](db::Database&) {
+        BusyCursor busy;
+        // The reference file "upg/sprav.xml" is loaded by the data exchange once it is built.
+        db::ContentUpdate(folder, prompter, wait).run();
+    });
+    dm.setOpenDatasets([&](db::Database& db) { shared.open(db); });
+    dm.setCloseDatasets([&] { shared.close(); });
+    dm.setLoginHook([&] {
+        return admin::runLogin(dm.database(), admin::Session::shared(), prompter, WindowState::shared(), intro.get());
+    });
+    app.setConnectedProbe([&dm] { return dm.isConnected(); });
+    QObject::connect(&dm, &TfDM::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    try {
+        dm.start();
+    } catch (...) {
+        app.handleError(std::current_exception());
+    }
+
+    TfMain mainWindow(dm, folder, WindowState::shared());
+    QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow, &TfMain::bringToFront);
+    // The mass-import window is created here by its subsystem.
+
+    if (!dm.isConnected() || dm.terminateRequested())
+        return 1;
+    if (!dm.runLogin())
+        return 0;
+
+    intro.reset();
+    prompter.setParent(&mainWindow);
+    mainWindow.installServiceCommands(prompter);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::requested, &mainWindow, &QWidget::close);
+    mainWindow.show();
+    mainWindow.initWorkspace();
+    return app.exec();
+}

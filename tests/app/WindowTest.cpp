@@ -1,0 +1,78 @@
+#include "ProgramFolderFixture.h"
+#include "app/SingleInstance.h"
+#include "app/TfDM.h"
+#include "app/TfMain.h"
+#include "common/ScriptedPrompter.h"
+#include "common/WindowState.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vexa;
+using namespace vexa::app;
+
+using MainWindow = vexa::test::ProgramFolderFixture;
+
+TEST_F(MainWindow, FrameMenuAndExitCleansTemp)
+{
+    ScriptedPrompter prompter;
+    TfDM dm(folder(), prompter);
+    WindowState state(file("windows.ini"));
+    put("Temp/form.xls", "x");
+    put("Temp/letter.docx", "x");
+    put("Temp/notes.txt", "x");
+
+    {
+        TfMain w(dm, folder(), state);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Вексарий"));
+        EXPECT_EQ(w.minimumSize(), QSize(750, 500));
+        EXPECT_EQ(w.tablesMenu()->title(), QStringLiteral("Таблицы"));
+        QStringList items;
+        for (QAction* a : w.tablesMenu()->actions())
+            if (!a->isSeparator())
+                items << a->text();
+        EXPECT_EQ(items, QStringList({"Путь к базе данных", "Выход"}));
+
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.resize(900, 640);
+        w.exitAction()->trigger();
+        EXPECT_FALSE(w.isVisible());
+    }
+    EXPECT_FALSE(has("Temp/form.xls"));
+    EXPECT_FALSE(has("Temp/letter.docx"));
+    EXPECT_TRUE(has("Temp/notes.txt"));
+
+    // The placement is back in the next run.
+    const auto placement = state.placement("TfMain");
+    ASSERT_TRUE(placement.has_value());
+    EXPECT_EQ(placement->geometry.size(), QSize(900, 640));
+    TfMain again(dm, folder(), state);
+    EXPECT_EQ(again.size(), QSize(900, 640));
+}
+
+TEST_F(MainWindow, PathCommandGoesThroughTheDataModule)
+{
+    ScriptedPrompter prompter;
+    TfDM dm(folder(), prompter);
+    WindowState state(file("windows.ini"));
+    TfMain w(dm, folder(), state);
+    prompter.cancelDialog();
+    w.dbPathAction()->trigger();
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown().front().caption, PathDialogTitle);
+}
+
+TEST_F(MainWindow, SecondInstanceAsksTheFirstToComeForward)
+{
+    SingleInstance first(folder());
+    ASSERT_TRUE(first.acquire());
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+
+    SingleInstance second(folder());
+    EXPECT_FALSE(second.acquire());
+    EXPECT_TRUE(asked.wait(5000));
+}
