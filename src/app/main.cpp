@@ -4,6 +4,8 @@
 #include "admin/Rights.h"
 #include "admin/TFSecret.h"
 #include "app/ConnectionConfig.h"
+#include "app/Installation.h"
+#include "app/TfmInstall.h"
 #include "app/SharedData.h"
 #include "app/TFWaitInst.h"
 #include "app/SingleInstance.h"
@@ -42,14 +44,28 @@ int main(int argc, char** argv)
     app.setPrompter(&prompter);
 
     switch (startAction(QCoreApplication::arguments().mid(1), QCoreApplication::arguments().value(0))) {
-    case StartAction::Install:
-        prompter.message(caption::Message, QStringLiteral("Установка программы в этой версии ещё не реализована."),
-                         MessageIcon::Information);
+    case StartAction::Install: {
+        TfmInstall dialog(prompter, defaultInstallFolder(), defaultPassword(folder));
+        if (dialog.exec() != QDialog::Accepted)
+            return 0;
+        TFWaitInst wait;
+        try {
+            BusyCursor busy;
+            InstallRequest request;
+            request.sourceFolder = folder;
+            request.executablePath = QCoreApplication::applicationFilePath();
+            request.targetFolder = dialog.folder();
+            request.password = dialog.password();
+            request.now = QDateTime::currentDateTime();
+            install(request, prompter, wait, LauncherFolders::forUser());
+        } catch (...) {
+            app.handleError(std::current_exception());
+            return 1;
+        }
         return 0;
+    }
     case StartAction::Uninstall:
-        prompter.message(caption::Message,
-                         QStringLiteral("Удаление регистрационных записей программы в этой версии ещё не реализовано."),
-                         MessageIcon::Information);
+        removeUserTraces(prompter, LauncherFolders::forUser(), WindowState::defaultFile());
         return 0;
     case StartAction::ChangePassword:
         try {
@@ -74,9 +90,10 @@ int main(int argc, char** argv)
     intro->showNow();
     prompter.setParent(intro.get()); // boxes stay above the splash
 
-    TfDM dm(folder, prompter);
+    // Declared before the data module, which still closes them when it goes.
     TFWaitInst wait;
     SharedData shared;
+    TfDM dm(folder, prompter);
     dm.setStructureUpgrade([&](db::Database& db) {
         BusyCursor busy;
         db::SettingsStore settings(db);
