@@ -64,8 +64,10 @@ TEST(Batch, RefusalsAndErrorsExitNonZero)
         {{QStringLiteral("create-db"), existing}, 1, "уже существует"},
         {{QStringLiteral("info"), existing}, 1, "Ошибка базы данных"},
         {{QStringLiteral("info"), dir.filePath(QStringLiteral("missing.gdb"))}, 1, "Ошибка базы данных"},
-        {{QStringLiteral("create-db")}, 2, "Использование"},
+        {{QStringLiteral("create-db")}, 2, "Неверное число аргументов"},
         {{QStringLiteral("create-db"), dir.filePath(QStringLiteral("x.gdb")), QStringLiteral("--bogus")}, 2, "--bogus"},
+        {{QStringLiteral("create-db"), dir.filePath(QStringLiteral("x.gdb")), QStringLiteral("--demo=yes")}, 2, "--demo"},
+        {{QStringLiteral("info"), existing, QStringLiteral("extra")}, 2, "Неверное число аргументов"},
         {{QStringLiteral("frobnicate")}, 2, "Неизвестная команда"},
         {{}, 2, "Использование"},
     };

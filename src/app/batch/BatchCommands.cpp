@@ -12,62 +12,69 @@ namespace vexa::batch {
 
 namespace {
 
-const char* usage =
-    "Использование:\n"
-    "  vexa-batch create-db FILE [--demo]   создать новую базу данных (FILE не должен существовать)\n"
-    "  vexa-batch info FILE                 версия структуры и число записей в таблицах\n"
-    "FILE: путь к файлу базы данных или host:путь для сервера.\n"
-    "Пароль SYSDBA для сервера берётся из переменной окружения VEXA_DB_PASSWORD.\n";
-
-QString password()
+QString usageText(const Registry& commands)
 {
-    return qEnvironmentVariable("VEXA_DB_PASSWORD");
+    QString u = QStringLiteral("Использование:\n");
+    for (const auto& [name, c] : commands)
+        u += QStringLiteral("  vexa-batch ") + c.usage + QLatin1Char('\n');
+    u += QStringLiteral("DB, FILE: путь к файлу базы данных или host:путь для сервера.\n"
+                        "Пароль SYSDBA для сервера берётся из переменной окружения VEXA_DB_PASSWORD.\n");
+    return u;
 }
 
-struct Args {
-    QStringList positional;
-    QStringList flags;
-};
-
-Args parse(const QStringList& args)
+// Parses by the command's spec; returns an error text or empty.
+QString parse(const Command& c, const QStringList& args, Args* out)
 {
-    Args a;
-    for (const QString& s : args)
-        (s.startsWith(QLatin1String("--")) ? a.flags : a.positional) << s;
-    return a;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (!a.startsWith(QLatin1String("--"))) {
+            out->positional << a;
+            continue;
+        }
+        QString name = a.mid(2);
+        QString value;
+        const int eq = name.indexOf(QLatin1Char('='));
+        const bool inlineValue = eq >= 0;
+        if (inlineValue) {
+            value = name.mid(eq + 1);
+            name = name.left(eq);
+        }
+        if (c.valueOptions.contains(name)) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size())
+                    return QStringLiteral("Не указано значение ключа: ") + a;
+                value = args[++i];
+            }
+            out->options.insert(name, value);
+        } else if (c.flags.contains(name) && !inlineValue) {
+            out->flags << name;
+        } else {
+            return QStringLiteral("Неизвестный ключ: ") + a;
+        }
+    }
+    if (out->positional.size() != c.positional)
+        return QStringLiteral("Неверное число аргументов.");
+    return QString();
 }
 
 int createDb(const Args& a, QTextStream& out, QTextStream& err)
 {
-    if (a.positional.size() != 1) {
-        err << usage;
-        return 2;
-    }
-    for (const QString& f : a.flags)
-        if (f != QLatin1String("--demo")) {
-            err << "Неизвестный ключ: " << f << "\n";
-            return 2;
-        }
     const QString file = a.positional[0];
     if (!db::isServerPath(file) && QFileInfo::exists(file)) {
         err << "Файл уже существует, новая база не создана: " << file << "\n";
         return 1;
     }
-    bool demo = a.flags.contains(QLatin1String("--demo"));
-    db::createDatabase(file, password(), demo);
+    const bool demo = a.has(QStringLiteral("demo"));
+    db::createDatabase(file, serverPassword(), demo);
     out << "Создана база данных " << file << (demo ? " с демонстрационными данными" : "") << "\n";
     return 0;
 }
 
-int info(const Args& a, QTextStream& out, QTextStream& err)
+int info(const Args& a, QTextStream& out, QTextStream&)
 {
-    if (a.positional.size() != 1 || !a.flags.isEmpty()) {
-        err << usage;
-        return 2;
-    }
     db::ConnectionParams p;
     p.database = a.positional[0];
-    p.password = password();
+    p.password = serverPassword();
     auto db = db::Database::connect(p);
     QString version = db->scalarText(QStringLiteral("select b from nastr where a = ?"), {QStringLiteral("Version")});
     out << "Версия структуры: " << (version.isEmpty() ? QStringLiteral("2.00") : version) << "\n";
@@ -88,25 +95,43 @@ int info(const Args& a, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+Registry commands()
+{
+    Registry r;
+    r[QStringLiteral("create-db")] = {QStringLiteral("create-db FILE [--demo]   новая база данных (FILE не должен существовать)"),
+                                      {}, {QStringLiteral("demo")}, 1, createDb};
+    r[QStringLiteral("info")] = {QStringLiteral("info FILE   версия структуры и число записей в таблицах"), {}, {}, 1, info};
+    // Subsystems add their commands here.
+    return r;
+}
+
 } // namespace
+
+QString serverPassword()
+{
+    return qEnvironmentVariable("VEXA_DB_PASSWORD");
+}
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
 {
+    const Registry registry = commands();
     if (args.isEmpty()) {
-        err << usage;
+        err << usageText(registry);
         return 2;
     }
-    static const std::map<QString, std::function<int(const Args&, QTextStream&, QTextStream&)>> commands = {
-        {QStringLiteral("create-db"), createDb},
-        {QStringLiteral("info"), info},
-    };
-    auto it = commands.find(args[0]);
-    if (it == commands.end()) {
-        err << "Неизвестная команда: " << args[0] << "\n" << usage;
+    auto it = registry.find(args[0]);
+    if (it == registry.end()) {
+        err << "Неизвестная команда: " << args[0] << "\n" << usageText(registry);
+        return 2;
+    }
+    Args parsed;
+    const QString problem = parse(it->second, args.mid(1), &parsed);
+    if (!problem.isEmpty()) {
+        err << problem << "\n" << usageText(registry);
         return 2;
     }
     try {
-        return it->second(parse(args.mid(1)), out, err);
+        return it->second.handler(parsed, out, err);
     } catch (const db::DbError& e) {
         err << "Ошибка базы данных";
         if (e.code())
