@@ -7,6 +7,7 @@
 #include "app/Installation.h"
 #include "app/TfmInstall.h"
 #include "app/SharedData.h"
+#include "app/StartupSteps.h"
 #include "app/TFWaitInst.h"
 #include "app/SingleInstance.h"
 #include "app/StartAction.h"
@@ -20,8 +21,6 @@
 #include "common/ProgramFolder.h"
 #include "common/WidgetPrompter.h"
 #include "common/WindowState.h"
-#include "db/ContentUpdate.h"
-#include "db/StructureUpgrade.h"
 
 #include <memory>
 
@@ -94,22 +93,8 @@ int main(int argc, char** argv)
     TFWaitInst wait;
     SharedData shared;
     TfDM dm(folder, prompter);
-    dm.setStructureUpgrade([&](db::Database& db) {
-        BusyCursor busy;
-        db::SettingsStore settings(db);
-        const auto result = db::StructureUpgrade(db, settings, prompter, wait, folder).run();
-        if (result == db::UpgradeResult::Refused || result == db::UpgradeResult::Failed)
-            return false;
-        db::ensureStructureFixups(db);
-        return true;
-    });
-    dm.setContentUpdate([&](db::Database&) {
-        BusyCursor busy;
-        // The reference file "upg/sprav.xml" is loaded by the data exchange once it is built.
-        db::ContentUpdate(folder, prompter, wait).run();
-    });
-    dm.setOpenDatasets([&](db::Database& db) { shared.open(db); });
-    dm.setCloseDatasets([&] { shared.close(); });
+    // The reference file "upg/sprav.xml" is loaded by the data exchange once it is built.
+    installStartupSteps(dm, shared, prompter, wait, folder);
     dm.setLoginHook([&] {
         return admin::runLogin(dm.database(), admin::Session::shared(), prompter, WindowState::shared(), intro.get());
     });
