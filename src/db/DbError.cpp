@@ -1,5 +1,8 @@
 #include "db/DbError.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 namespace vexa::db {
 
 ErrorKind classify(long code)
@@ -44,8 +47,22 @@ DbError::DbError(long gdscode, const QString& message, long sqlcode, const std::
 
 QString DbError::procedureText() const
 {
-    int nl = message_.indexOf(QLatin1Char('\n'));
-    return nl < 0 ? message_ : message_.mid(nl + 1);
+    // "exception 1\n-NAME\n-the text\n-At procedure 'CALC' line: ..." -> "the text":
+    // what follows the first line break, without the exception's name, the
+    // server's leading dashes and the location lines.
+    const int nl = message_.indexOf(QLatin1Char('\n'));
+    if (nl < 0)
+        return message_;
+    QStringList lines = message_.mid(nl + 1).split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.startsWith(QLatin1Char('-')))
+            l.remove(0, 1);
+    static const QRegularExpression name(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    if (lines.size() > 1 && name.match(lines.first().trimmed()).hasMatch())
+        lines.removeFirst();
+    while (!lines.isEmpty() && (lines.last().startsWith(QLatin1String("At ")) || lines.last().trimmed().isEmpty()))
+        lines.removeLast();
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace vexa::db

@@ -198,13 +198,41 @@ TEST(Database, CreateRefusesAnExistingFile)
     EXPECT_EQ(again.readAll(), QByteArray("keep me"));
 }
 
-TEST(Database, ProcedureExceptionTextAfterFirstLine)
+TEST(Database, ProcedureExceptionText)
 {
-    DbError e(gds::ProcedureException, QStringLiteral("exception 1\nНет таблицы 030,9999\nAt procedure 'CALC'"));
-    EXPECT_EQ(e.kind(), ErrorKind::ProcedureException);
-    EXPECT_EQ(e.procedureText(), QStringLiteral("Нет таблицы 030,9999\nAt procedure 'CALC'"));
+    struct Case {
+        const char* message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // What the server sends for an exception raised in a procedure.
+        {"exception 1\n-CTL_ERROR\n-Ошибка в условии 00000012: нет таблицы 030,9999\n-At procedure 'CALC' line: 12, col: 3",
+         "Ошибка в условии 00000012: нет таблицы 030,9999"},
+        {"exception 1\nНет таблицы 030,9999", "Нет таблицы 030,9999"},
+        {"exception 1\n-E\n-first\n-second\n-At block line: 1, col: 1", "first\nsecond"},
+        {"no line break", "no line break"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DbError(gds::ProcedureException, QString::fromUtf8(c.message)).procedureText(), QString::fromUtf8(c.shown))
+            << c.message;
+    EXPECT_EQ(classify(335544517), ErrorKind::ProcedureException);
     EXPECT_EQ(classify(335544721), ErrorKind::LostConnection);
     EXPECT_EQ(classify(335544336), ErrorKind::LockConflict);
+}
+
+// A real exception from a procedure comes back with its own text.
+TEST(Database, ProcedureExceptionFromTheServer)
+{
+    auto t = vexa::test::makeDatabase(false);
+    t.db->execute(QStringLiteral("create exception VEXA_TEST_ERROR 'x'"));
+    t.db->commit();
+    try {
+        t.db->execute(QStringLiteral("execute block as begin exception VEXA_TEST_ERROR 'Нет данных для подсчета'; end"));
+        FAIL() << "expected an exception";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::ProcedureException);
+        EXPECT_EQ(e.procedureText(), QStringLiteral("Нет данных для подсчета")) << e.message().toStdString();
+    }
 }
 
 // Through the running local server, two connections at once (the server runs

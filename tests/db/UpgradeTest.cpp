@@ -96,8 +96,13 @@ TEST(StructureUpgrade, FailingStepStopsAtTheLastCompletedVersion)
 {
     Fixture f;
     f.setVersion(QStringLiteral("3.103.3"));
-    f.t.db->execute(QStringLiteral("drop table svod")); // step 3.103.4 -> 3.103.5 cannot run
+    // Step 3.103.4 -> 3.103.5 deletes these rows; a trigger refuses it.
+    f.t.db->execute(QStringLiteral("create exception VEXA_NO_DELETE 'refused'"));
     f.t.db->commit();
+    f.t.db->execute(QStringLiteral("create trigger SVOD_NO_DELETE for SVOD before delete as begin exception VEXA_NO_DELETE; end"));
+    f.t.db->commit();
+    f.t.db->execute(QStringLiteral("insert into svod (ntbl, lpu, period, god, \"ROW\") values (152, '010001', 'I', 2026, '001')"));
+    f.t.db->commitRetaining();
     EXPECT_EQ(f.run(), UpgradeResult::Failed);
     EXPECT_EQ(f.version(), QStringLiteral("3.103.4"));
     ASSERT_EQ(f.prompter.messages().size(), 2);
