@@ -1,5 +1,6 @@
 #include "app/batch/BatchCommands.h"
 
+#include "control/ControlBatch.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/ScriptRunner.h"
@@ -102,6 +103,7 @@ Registry commands()
                                       {}, {QStringLiteral("demo")}, 1, createDb};
     r[QStringLiteral("info")] = {QStringLiteral("info FILE   версия структуры и число записей в таблицах"), {}, {}, 1, info};
     // Subsystems add their commands here.
+    control::addControlCommands(r);
     return r;
 }
 

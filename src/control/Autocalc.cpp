@@ -1,0 +1,100 @@
+#include "control/Autocalc.h"
+
+#include "common/Progress.h"
+#include "db/Database.h"
+#include "db/Query.h"
+
+namespace vexa::control {
+
+void calcFormula(db::Database& db, const QString& number, const RunScope& scope, bool multiRow)
+{
+    db.execute(QStringLiteral("execute procedure calc(?, ?, ?, ?, ?, ?, ?)"),
+               {onesome(multiRow), scope.lpu, workspace::padded(scope.period), scope.year, issvod(scope.source),
+                scope.theme, number + QStringLiteral("$-$")});
+}
+
+CalcOutcome autocalcTable(db::Database& db, Progress& progress, const workspace::TableInfo& table,
+                          const RunScope& scope)
+{
+    CalcOutcome out;
+    const bool multiRow = isMultiRow(db, table.ntbl, scope.year);
+    const std::vector<NumberRange> ranges = readRanges(db, QStringLiteral("UslC"), table.ntbl);
+    if (countRows(db, scope, table.ntbl) == 0) {
+        out.noData = true;
+        return out;
+    }
+    const qint64 n = qint64(ranges.size());
+    for (qint64 i = 0; i < n && !out.stopped; ++i) {
+        progress.setText(QStringLiteral("%1 из %2").arg(i + 1).arg(n));
+        qint64 a = 0, b = 0;
+        if (!rangeBounds(ranges[std::size_t(i)], &a, &b) || b < a)
+            continue;
+        progress.setMaximum(int(b - a + 1));
+        progress.setPosition(0);
+        for (qint64 k = a; k <= b; ++k) {
+            if (progress.isStopRequested()) {
+                out.stopped = true;
+                break;
+            }
+            progress.setPosition(int(k - a + 1));
+            calcFormula(db, conditionNumber(k), scope, multiRow);
+            ++out.calls;
+        }
+    }
+    return out;
+}
+
+QString cellReference(const workspace::TableInfo& table, const QString& row, int column)
+{
+    return table.formKod.left(3) + QLatin1Char(',') + table.tblKod.mid(2, 4) + QLatin1Char(',') + row
+        + QLatin1Char(',') + QStringLiteral("%1").arg(column, 2, 10, QLatin1Char('0'));
+}
+
+bool computesCell(const QString& formula, const workspace::TableInfo& table, const QString& row, int column)
+{
+    const qsizetype eq = formula.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    QString target = formula.left(eq);
+    target.remove(QLatin1Char(' '));
+    const QStringList items = target.split(QLatin1Char(','));
+    if (items.size() != 4)
+        return false;
+    QString form = items[0], section = QStringLiteral("00");
+    if (const qsizetype dot = form.indexOf(QLatin1Char('.')); dot >= 0) {
+        section = form.mid(dot + 1);
+        form = form.left(dot);
+    }
+    QString ownSection = table.formKod.mid(3, 2).trimmed();
+    if (ownSection.isEmpty())
+        ownSection = QStringLiteral("00");
+    bool colOk = false;
+    const int col = items[3].toInt(&colOk);
+    return form == table.formKod.left(3) && section == ownSection && items[1] == table.tblKod.mid(2, 4)
+        && items[2] == row && items[3].size() == 2 && colOk && col == column;
+}
+
+QString CellFormula::caption() const
+{
+    return QStringLiteral("формула подсчета ") + number + QStringLiteral(" (") + reference + QStringLiteral(")");
+}
+
+std::optional<CellFormula> findCellFormula(db::Database& db, const workspace::TableInfo& table, const RunScope& scope,
+                                           const QString& row, int column)
+{
+    if (countRows(db, scope, table.ntbl) == 0)
+        return std::nullopt;
+    for (const NumberRange& r : readRanges(db, QStringLiteral("UslC"), table.ntbl)) {
+        // The bounds are compared with A1 as stored texts.
+        db::Query q(db, QStringLiteral("select a1, a2 from PokazC where a1 >= ? and a1 <= ? order by a1"));
+        q.execute({r.first, r.last});
+        while (q.next()) {
+            const QString text = q.value(1).toString();
+            if (computesCell(text, table, row, column))
+                return CellFormula{q.value(0).toString(), text, cellReference(table, row, column)};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace vexa::control

@@ -1,0 +1,265 @@
+#include "control/ControlRun.h"
+
+#include "common/Clock.h"
+#include "common/Progress.h"
+#include "db/Database.h"
+#include "db/Query.h"
+
+
+namespace vexa::control {
+
+namespace {
+
+const QString Medstat = workspace::MedstatThemeCode;
+
+QString ofText(qint64 i, qint64 n)
+{
+    return QStringLiteral("%1 из %2").arg(i).arg(n);
+}
+
+// POKAZ.A2 of a number; false when there is no such condition.
+bool conditionText(db::Database& db, const QString& number, QString* text)
+{
+    const db::Value v = db.scalar(QStringLiteral("select a2 from pokaz where a1 = ?"), {number});
+    if (v.isNull())
+        return false;
+    *text = v.toString();
+    return true;
+}
+
+} // namespace
+
+Controller::Controller(db::Database& db, Progress& progress, const Clock& clock, QString logPath)
+    : db_(db), progress_(progress), clock_(clock), logPath_(std::move(logPath))
+{
+}
+
+int Controller::evaluate(const QString& number, const QString& text, const RunScope& scope, const QString& theme,
+                         bool multiRow, bool relative, ControlLog& log)
+{
+    db::Query q(db_, QStringLiteral("select reform_formula, ext_nums, nums from kont(?, ?, ?, ?, ?, ?, ?)"));
+    q.execute({onesome(multiRow), scope.lpu, workspace::padded(scope.period), QString::number(scope.year),
+               issvod(scope.source), theme, number + (relative ? QStringLiteral("$+$") : QStringLiteral("$-$"))});
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        log.write(violationEntry(number, text, q.value(0).toString(), q.value(1).toString(), q.value(2).toString()));
+    }
+    return rows;
+}
+
+void Controller::tableRun(const workspace::TableInfo& table, const RunScope& scope, bool relative, bool allTables,
+                          ControlLog& log, ControlOutcome& out)
+{
+    const bool multiRow = isMultiRow(db_, table.ntbl, scope.year);
+    const bool sendRelative = relative && scope.theme == Medstat;
+    bool checked = false, noError = true, repeated = false, stopped = false;
+
+    const int rows = countRows(db_, scope, table.ntbl);
+    const std::vector<NumberRange> ranges = readRanges(db_, QStringLiteral("UslK"), table.ntbl);
+    const qint64 n = qint64(ranges.size());
+    if (rows != 0) {
+        for (qint64 i = 0; i < n && !stopped; ++i) {
+            progress_.setText(ofText(i + 1, n));
+            qint64 a = 0, b = 0;
+            if (!rangeBounds(ranges[std::size_t(i)], &a, &b) || b < a)
+                continue;
+            progress_.setMaximum(int(b - a + 1));
+            progress_.setPosition(0);
+            for (qint64 k = a; k <= b; ++k) {
+                if (progress_.isStopRequested()) {
+                    stopped = true;
+                    break;
+                }
+                progress_.setPosition(int(k - a + 1));
+                checked = true;
+                if (allTables) {
+                    if (processed_.contains(k)) {
+                        repeated = true;
+                        continue;
+                    }
+                    processed_.insert(k);
+                }
+                const QString number = conditionNumber(k);
+                QString text;
+                if (!conditionText(db_, number, &text))
+                    continue;
+                if (evaluate(number, text, scope, scope.theme, multiRow, sendRelative, log) > 0) {
+                    noError = false;
+                    out.violations = true;
+                }
+            }
+        }
+    } else {
+        log.write(n > 0 ? logtext::NoData : logtext::NoConditions);
+    }
+
+    out.checked = out.checked || checked;
+    out.stopped = stopped;
+    if (checked) {
+        if (noError)
+            log.write(logtext::NoErrors);
+        if (repeated)
+            log.write(logtext::Repeated);
+        if (stopped)
+            log.write(logtext::Interrupted);
+        log.write(logtext::Closing);
+    } else if (allTables) {
+        if (repeated)
+            log.write(logtext::Repeated);
+        log.write(logtext::Closing);
+    } else {
+        out.info = n > 0 ? logtext::NoData : logtext::NoConditions;
+    }
+}
+
+ControlOutcome Controller::checkTable(const workspace::TableInfo& table, const RunScope& scope, bool relative)
+{
+    ControlOutcome out;
+    ControlLog log(logPath_);
+    log.write(tableHeader(clock_.now(), scope.year, scope.lpuName, table.formKod, table.tblKod));
+    tableRun(table, scope, relative, false, log, out);
+    log.close();
+    out.log = log.lines();
+    return out;
+}
+
+ControlOutcome Controller::checkForm(const std::vector<const workspace::TableInfo*>& tables,
+                                     const workspace::TableInfo& current, const RunScope& scope, bool relative)
+{
+    ControlOutcome out;
+    processed_.clear();
+    ControlLog log(logPath_);
+    for (const workspace::TableInfo* t : tables) {
+        if (t->theme != current.theme || t->formKod != current.formKod)
+            continue;
+        if (progress_.isStopRequested()) {
+            out.stopped = true;
+            break;
+        }
+        log.write(tableHeader(clock_.now(), scope.year, scope.lpuName, t->formKod, t->tblKod));
+        tableRun(*t, scope, relative, true, log, out);
+        if (out.stopped)
+            break;
+    }
+    out.info.clear();
+    log.close();
+    out.log = log.lines();
+    return out;
+}
+
+void Controller::finishFree(bool checked, bool noError, ControlLog& log, ControlOutcome& out)
+{
+    out.checked = checked;
+    if (checked) {
+        if (noError)
+            log.write(logtext::NoErrors);
+    } else {
+        out.info = logtext::NoData;
+        log.write(logtext::NoData);
+    }
+    if (out.stopped)
+        log.write(logtext::Interrupted);
+    log.write(logtext::Closing);
+    log.close();
+    out.log = log.lines();
+}
+
+ControlOutcome Controller::checkRange(const QString& maskText, const RunScope& scope, bool multiRow, bool relative)
+{
+    const QStringList parts = maskText.split(QLatin1Char('-'));
+    bool okA = false, okB = false;
+    const qint64 a = parts.value(0).trimmed().toLongLong(&okA);
+    const qint64 b = parts.value(1).trimmed().toLongLong(&okB);
+    if (parts.size() != 2 || !okA || !okB || b < a)
+        throw ControlError(WrongRangeText);
+
+    ControlOutcome out;
+    ControlLog log(logPath_);
+    log.write(logtext::InterForm);
+    log.write(headerStart(clock_.now(), scope.year, scope.lpuName) + QStringLiteral(", Диапазон условий: ") + maskText);
+    const bool sendRelative = relative && scope.theme == Medstat;
+    bool checked = false, noError = true;
+    progress_.setMaximum(int(b - a + 1));
+    progress_.setPosition(0);
+    for (qint64 k = a; k <= b; ++k) {
+        if (progress_.isStopRequested()) {
+            out.stopped = true;
+            break;
+        }
+        progress_.setPosition(int(k - a + 1));
+        progress_.setText(ofText(k - a + 1, b - a + 1));
+        const QString number = conditionNumber(k);
+        QString text;
+        if (!conditionText(db_, number, &text))
+            continue;
+        checked = true;
+        if (evaluate(number, text, scope, Medstat, multiRow, sendRelative, log) > 0) {
+            noError = false;
+            out.violations = true;
+        }
+    }
+    finishFree(checked, noError, log, out);
+    return out;
+}
+
+QString yearsLabel(const QString& form, const QString& section)
+{
+    if (form.isEmpty())
+        return QStringLiteral("(по всем формам)");
+    if (section.isEmpty())
+        return QStringLiteral("(по форме ") + form.rightJustified(3, QLatin1Char('0')) + QStringLiteral(")");
+    return QStringLiteral("(по форме ") + form + QStringLiteral(", разрез ") + section.rightJustified(2, QLatin1Char('0'))
+        + QStringLiteral(")");
+}
+
+ControlOutcome Controller::checkYears(const QString& form, const QString& section, const RunScope& scope, bool multiRow)
+{
+    ControlOutcome out;
+    ControlLog log(logPath_);
+    log.write(logtext::InterYear);
+    log.write(headerStart(clock_.now(), scope.year, scope.lpuName) + QStringLiteral(", ") + yearsLabel(form, section));
+
+    QString sql = QStringLiteral("select a1, a2 from Pokaz where ");
+    db::Params params;
+    if (form.isEmpty()) {
+        sql += QStringLiteral("(mg is not null) and (mg>'00000') and (mg<'99999')");
+    } else if (section.isEmpty()) {
+        sql += QStringLiteral("mg like ?");
+        params.push_back(form.rightJustified(3, QLatin1Char('0')) + QStringLiteral("__"));
+    } else {
+        sql += QStringLiteral("mg=?");
+        params.push_back(form.rightJustified(3, QLatin1Char('0')) + section.rightJustified(2, QLatin1Char('0')));
+    }
+    sql += QStringLiteral(" order by a1");
+    std::vector<std::pair<QString, QString>> conditions;
+    {
+        db::Query q(db_, sql);
+        q.execute(params);
+        while (q.next())
+            conditions.emplace_back(q.value(0).toString(), q.value(1).toString());
+    }
+    const qint64 n = qint64(conditions.size());
+    bool checked = false, noError = true;
+    progress_.setMaximum(int(n));
+    progress_.setPosition(0);
+    for (qint64 i = 0; i < n; ++i) {
+        if (progress_.isStopRequested()) {
+            out.stopped = true;
+            break;
+        }
+        progress_.setPosition(int(i + 1));
+        progress_.setText(ofText(i + 1, n));
+        checked = true;
+        const auto& [a1, text] = conditions[std::size_t(i)];
+        const QString number = a1.trimmed().rightJustified(8, QLatin1Char('0'));
+        if (evaluate(number, text, scope, Medstat, multiRow, true, log) > 0) {
+            noError = false;
+            out.violations = true;
+        }
+    }
+    finishFree(checked, noError, log, out);
+    return out;
+}
+
+} // namespace vexa::control
