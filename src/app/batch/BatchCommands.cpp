@@ -1,6 +1,7 @@
 #include "app/batch/BatchCommands.h"
 
 #include "control/ControlBatch.h"
+#include "documents/DocumentBatch.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/ScriptRunner.h"
@@ -104,6 +105,7 @@ Registry commands()
     r[QStringLiteral("info")] = {QStringLiteral("info FILE   версия структуры и число записей в таблицах"), {}, {}, 1, info};
     // Subsystems add their commands here.
     control::addControlCommands(r);
+    documents::addDocumentCommands(r);
     return r;
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+// An .odt template copy: placeholders in the body and in the page styles'
+// headers and footers, and the table of the start marker filled row by row.
+
+#include "documents/TextDocument.h"
+#include "documents/ZipPackage.h"
+
+#include <pugixml.hpp>
+
+namespace vexa::documents {
+
+class OdtDocument final : public TextDocument {
+public:
+    static std::unique_ptr<OdtDocument> open(const QString& path);
+
+    int replacePlaceholders(const Placeholders& values) override;
+    bool findStart(const QString& marker) override;
+    int startColumn() const override { return startCol_; }
+    void deleteColumn(int col) override;
+    void addRow(const QStringList& cells) override;
+    void finishRows() override;
+    void save(const QString& path) override;
+    QString text() const override;
+    std::vector<std::vector<QString>> table(int index) const override;
+    bool isBold(int table, int row, int col) const override;
+
+private:
+    OdtDocument() = default;
+    bool styleIsBold(const char* name) const;
+
+    ZipPackage pkg_;
+    pugi::xml_document content_, styles_;
+    QString marker_;
+    pugi::xml_node startRow_, startTable_;
+    int startCol_ = 0;
+};
+
+} // namespace vexa::documents
