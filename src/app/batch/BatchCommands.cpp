@@ -1,5 +1,6 @@
 #include "app/batch/BatchCommands.h"
 
+#include "consolidation/ConsolidationBatch.h"
 #include "control/ControlBatch.h"
 #include "documents/DocumentBatch.h"
 #include "db/Database.h"
@@ -106,6 +107,7 @@ Registry commands()
     // Subsystems add their commands here.
     control::addControlCommands(r);
     documents::addDocumentCommands(r);
+    consolidation::addConsolidationCommands(r);
     return r;
 }
 

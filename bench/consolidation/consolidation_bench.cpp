@@ -1,0 +1,266 @@
+// Speed of the consolidation build against the bare statement.
+//
+// A generator makes a synthetic region in a fresh embedded database:
+// `institutions` institutions in `districts` districts (one unit per
+// district, one region unit made of the districts), a quarterly theme with
+//  - table 201: multi-row, 50 rows x 30 value columns, four quarters of
+//    2025, columns N2 "end", N3 "avg", N4 "beg", the others summed;
+//  - a form of 40 more multi-row tables (10 rows x 30 columns, quarter I)
+//    for the all-tables run.
+//
+// Measured, each as the median of several runs:
+//  1. the region's consolidation of table 201 for quarter I (a full build:
+//     work key, composition, the insert, commit) against the bare
+//     "insert into svod ... select ... sum(...) ... group by" of the same
+//     rows (and its commit);
+//  2. the same for "Весь год" (four quarters, count rules applied), against
+//     the bare statement over the four quarters (plain sums);
+//  3. "По всем таблицам формы" over 10, 20 and 40 tables of the form: the
+//     time per table should stay the same.
+//
+// Build and run:
+//   cmake --build <build> --target consolidation_bench
+//   <build>/bin/consolidation_bench [institutions] [districts] [repeats] [keep.gdb]   (500 25 5)
+// With a fourth argument the generated database is written there and kept.
+
+#include "common/Progress.h"
+#include "common/ScriptedPrompter.h"
+#include "consolidation/Consolidator.h"
+#include "db/Database.h"
+#include "db/LookupSets.h"
+#include "db/Query.h"
+#include "db/ScriptRunner.h"
+#include "db/Settings.h"
+#include "workspace/TableCatalog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <functional>
+
+using namespace vexa;
+using namespace vexa::consolidation;
+
+namespace {
+
+const int BigRows = 50;
+const int FormTables = 40;
+const int FormRows = 10;
+
+QString nList(const QString& fmt)
+{
+    QStringList l;
+    for (int k = 1; k <= 30; ++k)
+        l << fmt.arg(k);
+    return l.join(QStringLiteral(", "));
+}
+
+void generate(db::Database& db, int institutions, int districts)
+{
+    db.execute(QStringLiteral("insert into grpname (a, b, period) values ('010', 'Квартальная', 'кв')"));
+    // table 201 and the form 301..340
+    auto addTable = [&](int ntbl, const QString& form, const QString& tbl, int rows, bool rules) {
+        db.execute(QStringLiteral("insert into tblname (tblname, formkod, tblkod, ntbl, b, vidsvoda) "
+                                  "values ('010', ?, ?, ?, ?, 'свод:_сумма')"),
+                   {form, tbl, QStringLiteral("%1").arg(ntbl, 3, 10, QLatin1Char('0')), QStringLiteral("Таблица %1").arg(ntbl)});
+        db.execute(QStringLiteral("insert into columns (tbl, eng, rus, spr) values (?, 'row_A', 'стр', 'rows')"), {ntbl});
+        for (int k = 1; k <= 30; ++k) {
+            QString rule;
+            if (rules && k == 2)
+                rule = QStringLiteral("end");
+            else if (rules && k == 3)
+                rule = QStringLiteral("avg");
+            else if (rules && k == 4)
+                rule = QStringLiteral("beg");
+            db.execute(QStringLiteral("insert into columns (tbl, eng, rus, countas) values (?, ?, ?, ?)"),
+                       {ntbl, QStringLiteral("N%1").arg(k), QStringLiteral("Графа %1").arg(k),
+                        rule.isEmpty() ? db::Value() : db::Value(rule)});
+        }
+        for (int r = 1; r <= rows; ++r)
+            db.execute(QStringLiteral("insert into \"ROWS\" (a, b, c, item, tbl) values (?, ?, ?, ?, ?)"),
+                       {QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0')), QStringLiteral("Строка %1").arg(r),
+                        form + tbl, r, ntbl});
+    };
+    addTable(201, QStringLiteral("2010000"), QStringLiteral("000100"), BigRows, true);
+    for (int t = 0; t < FormTables; ++t)
+        addTable(301 + t, QStringLiteral("3000000"), QStringLiteral("00%1").arg(1000 + t * 10, 4, 10, QLatin1Char('0')), FormRows, false);
+
+    // the territories
+    const int perDistrict = institutions / districts;
+    QString regionA3;
+    db::Query kodif(db, QStringLiteral("insert into kodif (a, c, b, b1, a3, raion) values (?, ?, ?, ?, ?, ?)"));
+    for (int d = 1; d <= districts; ++d) {
+        const QString dd = QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0'));
+        QString a3;
+        for (int i = 1; i <= perDistrict; ++i) {
+            const QString c = dd + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            a3 += c;
+            kodif.execute({QStringLiteral("17") + c, c, QStringLiteral("Учреждение ") + c, QStringLiteral("Учреждение ") + c,
+                           db::Value(), dd});
+        }
+        kodif.execute({QStringLiteral("01") + dd + QStringLiteral("00"), dd + QStringLiteral("00"),
+                       QStringLiteral("Район ") + dd, QStringLiteral("Район ") + dd, a3, dd});
+        regionA3 += dd + QStringLiteral("00");
+    }
+    kodif.execute({QStringLiteral("990000"), QStringLiteral("9900"), QStringLiteral("Область"), QStringLiteral("Область"),
+                   regionA3, QStringLiteral("99")});
+
+    // the figures: every institution, every row, 30 columns
+    const QString insert = QStringLiteral("insert into tbl (ntbl, lpu, period, god, \"ROW\", tipsvoda, ")
+        + nList(QStringLiteral("n%1")) + QStringLiteral(") values (?, ?, ?, 2025, ?, 0")
+        + QStringLiteral(", ?").repeated(30) + QStringLiteral(")");
+    db::Query q(db, insert);
+    auto fill = [&](int ntbl, const QString& period, int rows, int seed) {
+        for (int d = 1; d <= districts; ++d)
+            for (int i = 1; i <= perDistrict; ++i) {
+                const QString lpu = QStringLiteral("17%1%2").arg(d, 2, 10, QLatin1Char('0')).arg(i, 2, 10, QLatin1Char('0'));
+                for (int r = 1; r <= rows; ++r) {
+                    db::Params p{ntbl, lpu, period, QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0'))};
+                    for (int k = 1; k <= 30; ++k)
+                        p.push_back(db::Decimal(((d * 31 + i * 17 + r * 7 + k * 3 + seed) % 1000) * 25, 2));
+                    q.execute(p);
+                }
+            }
+    };
+    const QStringList quarters{QStringLiteral("I"), QStringLiteral("II"), QStringLiteral("III"), QStringLiteral("IV")};
+    for (int s = 0; s < 4; ++s)
+        fill(201, quarters[s], BigRows, s);
+    for (int t = 0; t < FormTables; ++t)
+        fill(301 + t, QStringLiteral("I"), FormRows, t);
+    db.commit();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const int institutions = argc > 1 ? std::atoi(argv[1]) : 500;
+    const int districts = argc > 2 ? std::atoi(argv[2]) : 25;
+    const int repeats = argc > 3 ? std::atoi(argv[3]) : 5;
+
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vexa-svod-bench-XXXXXX"));
+    const QString path = argc > 4 ? QString::fromLocal8Bit(argv[4]) : dir.filePath(QStringLiteral("vexa.gdb"));
+    db::createDatabase(path, QString(), false, /*forcedWrites=*/false);
+    db::ConnectionParams cp;
+    cp.database = path;
+    auto dbp = db::Database::connect(cp);
+    db::Database& db = *dbp;
+
+    QElapsedTimer gen;
+    gen.start();
+    generate(db, institutions, districts);
+    std::printf("Region: %d institutions in %d districts; table 201: %d rows x 30 columns x 4 quarters "
+                "(%lld rows in TBL), generated in %.1f s\n",
+                institutions, districts, BigRows,
+                static_cast<long long>(db.scalarInt(QStringLiteral("select count(*) from tbl"))), gen.elapsed() / 1000.0);
+
+    if (repeats <= 0)
+        return 0;
+    db::SettingsStore settings(db);
+    db::LookupSets lookups;
+    lookups.load(db);
+    workspace::TableCatalog catalog;
+    catalog.load(db);
+    ScriptedPrompter prompter;
+    NullProgress progress;
+    Consolidator svod({db, settings, lookups, prompter, progress});
+    const workspace::ThemeInfo theme = *catalog.theme(QStringLiteral("010"));
+    Options rebuild;
+    rebuild.showExisting = false;
+    rebuild.ask = false;
+
+    auto period = [&](const char* code) {
+        return *periodByCode(theme.periodClass(), QString::fromUtf8(code), workspace::quarterNames(false));
+    };
+    auto timeIt = [&](const std::function<void()>& f) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        return t.nsecsElapsed() / 1e6;
+    };
+    auto bare = [&](const QString& periodCond) {
+        db.execute(QStringLiteral("insert into svod (tipsvoda, lpu, ntbl, god, period, \"ROW\", c1, ") + nList(QStringLiteral("n%1"))
+                   + QStringLiteral(") select t.tipsvoda, 'BARE', 201, 2025, 'X', t.\"ROW\", max(t.c1), ")
+                   + nList(QStringLiteral("sum(t.n%1)"))
+                   + QStringLiteral(" from tbl t where t.ntbl = 201 and t.god = 2025 and ") + periodCond
+                   + QStringLiteral(" group by t.\"ROW\", t.tipsvoda"));
+        db.commitRetaining();
+    };
+    auto clearBare = [&] { db.execute(QStringLiteral("delete from svod where lpu = 'BARE'"), {}, true); };
+
+    struct Pair {
+        const char* name;
+        const char* code;
+        QString cond;
+    };
+    const Pair pairs[] = {
+        {"квартал I", "I", QStringLiteral("t.period = 'I'")},
+        {"Весь год", "год", QStringLiteral("t.period in ('I', 'II', 'III', 'IV')")},
+    };
+    std::printf("\n%-12s %12s %12s %8s\n", "период", "bare, ms", "свод, ms", "ratio");
+    for (const Pair& p : pairs) {
+        Target target{*catalog.table(201), theme, QStringLiteral("990000"), period(p.code), 2025};
+        RunState run;
+        svod.build(target, run, rebuild); // warm-up
+        bare(p.cond);
+        clearBare();
+        std::vector<double> tb, ts;
+        // a hard commit between the runs lets the server collect the old
+        // versions, as the program's idle commit does
+        for (int i = 0; i < repeats; ++i) {
+            db.commit();
+            tb.push_back(timeIt([&] { bare(p.cond); }));
+            clearBare();
+            db.commit();
+            RunState fresh;
+            ts.push_back(timeIt([&] { svod.build(target, fresh, rebuild); }));
+        }
+        const double b = median(tb), s = median(ts);
+        std::printf("%-12s %12.1f %12.1f %8.2f\n", p.name, b, s, s / b);
+        std::printf("             rows written: %d\n", int(db.scalarInt(QStringLiteral("select count(*) from svod where lpu = '990000' and ntbl = 201 and period = ?"),
+                                                                     {workspace::padded(QString::fromUtf8(p.code))})));
+    }
+
+    // all tables of the form
+    std::printf("\n%-12s %12s %14s\n", "таблиц", "всего, ms", "на таблицу, ms");
+    std::vector<workspace::TableInfo> form;
+    for (const workspace::TableInfo& t : catalog.tables())
+        if (t.formKod == QStringLiteral("3000000"))
+            form.push_back(t);
+    double perTable10 = 0;
+    for (int n : {10, 20, 40}) {
+        Consolidator::RunRequest req;
+        req.tables.assign(form.begin(), form.begin() + n);
+        req.allTables = true;
+        req.theme = theme;
+        req.territory = QStringLiteral("990000");
+        req.period = period("I");
+        req.year = 2025;
+        req.options = rebuild;
+        db.commit();
+        svod.run(req); // warm-up
+        std::vector<double> t;
+        for (int i = 0; i < std::max(1, repeats / 2); ++i) {
+            db.commit();
+            t.push_back(timeIt([&] { svod.run(req); }));
+        }
+        const double total = median(t);
+        if (n == 10)
+            perTable10 = total / n;
+        std::printf("%-12d %12.1f %14.2f   (x%.2f of the 10-table run per table)\n", n, total, total / n,
+                    (total / n) / perTable10);
+    }
+    return 0;
+}
