@@ -106,7 +106,7 @@ int main(int argc, char** argv)
         app.handleError(std::current_exception());
     }
 
-    TfMain mainWindow(dm, folder, WindowState::shared());
+    TfMain mainWindow(dm, shared, prompter, folder, WindowState::shared());
     QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow, &TfMain::bringToFront);
     // The mass-import window is created here by its subsystem.
 

@@ -1,4 +1,5 @@
 #include "ProgramFolderFixture.h"
+#include "app/SharedData.h"
 #include "app/SingleInstance.h"
 #include "app/TfDM.h"
 #include "app/TfMain.h"
@@ -25,16 +26,18 @@ TEST_F(MainWindow, FrameMenuAndExitCleansTemp)
     put("Temp/letter.docx", "x");
     put("Temp/notes.txt", "x");
 
+    SharedData shared;
     {
-        TfMain w(dm, folder(), state);
+        TfMain w(dm, shared, prompter, folder(), state);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Вексарий"));
         EXPECT_EQ(w.minimumSize(), QSize(750, 500));
-        EXPECT_EQ(w.tablesMenu()->title(), QStringLiteral("Таблицы"));
+        EXPECT_EQ(w.tablesMenu()->title(), QStringLiteral("&Таблицы"));
         QStringList items;
         for (QAction* a : w.tablesMenu()->actions())
             if (!a->isSeparator())
                 items << a->text();
-        EXPECT_EQ(items, QStringList({"Путь к базе данных", "Выход"}));
+        EXPECT_EQ(items, QStringList({"Заполнить &таблицу", "&Удалить данные...", "Предыдущая", "Следующая",
+                                      "&Путь к базе данных", "Вы&ход"}));
 
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -50,7 +53,7 @@ TEST_F(MainWindow, FrameMenuAndExitCleansTemp)
     const auto placement = state.placement("TfMain");
     ASSERT_TRUE(placement.has_value());
     EXPECT_EQ(placement->geometry.size(), QSize(900, 640));
-    TfMain again(dm, folder(), state);
+    TfMain again(dm, shared, prompter, folder(), state);
     EXPECT_EQ(again.size(), QSize(900, 640));
 }
 
@@ -59,7 +62,8 @@ TEST_F(MainWindow, PathCommandGoesThroughTheDataModule)
     ScriptedPrompter prompter;
     TfDM dm(folder(), prompter);
     WindowState state(file("windows.ini"));
-    TfMain w(dm, folder(), state);
+    SharedData shared;
+    TfMain w(dm, shared, prompter, folder(), state);
     prompter.cancelDialog();
     w.dbPathAction()->trigger();
     ASSERT_EQ(prompter.shown().size(), 1u);
