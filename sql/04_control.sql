@@ -1793,18 +1793,15 @@ END^
 /* ------------------------------------------------------------------------
    One cell by its printed column number (COLUMNS.NSTR). */
 
-/* The column name of a printed column number of a table. Theme 999 looks
-   in the year's columns first and then in those of the fallback year
-   (FALLBACK: 2011 from 2011 on and 2007 before, as FINDVAR does; or 2007
-   always, as SAVEVAR does); other themes look by table and number alone.
-   Returns the index 1..30 of an N column, or null. */
-CREATE PROCEDURE CTL_CELLCOL (NNTBL VARCHAR(3), NCOL VARCHAR(4), NGOD INTEGER, STEP2011 SMALLINT)
+/* The column name of a printed column number of a table, among the
+   columns of the table's structure year for the year asked (the same
+   rule as every other reader of COLUMNS). Returns the index 1..30 of an
+   N column, or null. */
+CREATE PROCEDURE CTL_CELLCOL (NNTBL VARCHAR(3), NCOL VARCHAR(4), NGOD INTEGER)
 RETURNS (IDX SMALLINT)
 AS
 DECLARE NT INTEGER;
-DECLARE TH VARCHAR(3);
 DECLARE E VARCHAR(10);
-DECLARE FALLBACK INTEGER;
 BEGIN
   IDX = NULL;
   IF (NNTBL IS NULL OR TRIM(NNTBL) = '' OR NCOL IS NULL OR TRIM(NCOL) = ''
@@ -1814,19 +1811,11 @@ BEGIN
     EXIT;
   END
   NT = CAST(TRIM(NNTBL) AS INTEGER);
-  SELECT FIRST 1 TBLNAME FROM TBLNAME WHERE NTBL = LPAD(TRIM(:NNTBL), 3, '0') INTO :TH;
   E = NULL;
-  IF (TRIM(TH) = '999') THEN
-  BEGIN
-    SELECT FIRST 1 ENG FROM COLUMNS WHERE TBL = :NT AND NSTR = TRIM(:NCOL) AND GOD = :NGOD INTO :E;
-    IF (E IS NULL) THEN
-    BEGIN
-      FALLBACK = IIF(STEP2011 = 1 AND NGOD >= 2011, 2011, 2007);
-      SELECT FIRST 1 ENG FROM COLUMNS WHERE TBL = :NT AND NSTR = TRIM(:NCOL) AND GOD = :FALLBACK INTO :E;
-    END
-  END
-  ELSE
-    SELECT FIRST 1 ENG FROM COLUMNS WHERE TBL = :NT AND NSTR = TRIM(:NCOL) INTO :E;
+  SELECT FIRST 1 ENG FROM COLUMNS
+    WHERE TBL = :NT AND NSTR = TRIM(:NCOL) AND GOD IS NOT DISTINCT FROM STRUCTURE_YEAR(:NT, :NGOD)
+    ORDER BY AUTOINC
+    INTO :E;
   E = UPPER(TRIM(E));
   IF (E SIMILAR TO 'N[1-9][0-9]?') THEN
   BEGIN
@@ -1847,7 +1836,7 @@ DECLARE IDX SMALLINT;
 DECLARE RW VARCHAR(3);
 BEGIN
   NVAL = 0;
-  SELECT IDX FROM CTL_CELLCOL(:NNTBL, :NCOL, :NGOD, 1) INTO :IDX;
+  SELECT IDX FROM CTL_CELLCOL(:NNTBL, :NCOL, :NGOD) INTO :IDX;
   IF (IDX IS NOT NULL) THEN
   BEGIN
     RW = LPAD(TRIM(COALESCE(NROW, '')), 3, '0');
@@ -1871,7 +1860,7 @@ AS
 DECLARE IDX SMALLINT;
 BEGIN
   CHANGED = 0;
-  SELECT IDX FROM CTL_CELLCOL(:NNTBL, :NCOL, :NGOD, 0) INTO :IDX;
+  SELECT IDX FROM CTL_CELLCOL(:NNTBL, :NCOL, :NGOD) INTO :IDX;
   IF (IDX IS NOT NULL) THEN
     SELECT CHANGED FROM CTL_WRITE(IIF(:ISSVOD = '+', 'SVOD', 'TBL'), CAST(TRIM(:NNTBL) AS INTEGER), :NLPU,
                                   :NPERIOD, :NGOD, LPAD(TRIM(COALESCE(:NROW, '')), 3, '0'), :IDX, :ONESOME, :NVAL)

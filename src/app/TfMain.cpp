@@ -42,6 +42,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QStyle>
+#include <QEvent>
+#include <algorithm>
 
 namespace vexa::app {
 
@@ -265,6 +268,7 @@ void TfMain::buildMenus()
     helpMenu_->addAction(aboutAction_);
 
     clearTableAction_ = makeAction(this, QStringLiteral("actClearTable"), QStringLiteral("Очистить таблицу..."));
+    buildSubsystemCommands();
 
     // The shortcuts work whether or not their menu is shown.
     addActions({fillAction_, clearAction_, previousAction_, nextAction_, fullScreenAction_, manualAction_});
@@ -286,6 +290,257 @@ void TfMain::buildMenus()
     connect(aboutAction_, &QAction::triggered, this, &TfMain::aboutClick);
 }
 
+void TfMain::buildSubsystemCommands()
+{
+    struct Spec {
+        MainCommand id;
+        const char* name;
+        QString text;
+        QKeySequence key;
+        QString hint;
+    };
+    const Spec specs[] = {
+        {MainCommand::Control, "actControl", QStringLiteral("Контроль"), QKeySequence(Qt::Key_F2),
+         QStringLiteral("Проверка данных таблицы по условиям контроля")},
+        {MainCommand::InterFormControl, "actInterForm", QStringLiteral("Межформенный контроль"), {},
+         QStringLiteral("Проверка данных по условиям межформенного контроля")},
+        {MainCommand::InterYearControl, "actInterYear", QStringLiteral("Межгодовой контроль"), {},
+         QStringLiteral("Проверка данных по условиям межгодового контроля")},
+        {MainCommand::Autocalc, "actAutocalc", QStringLiteral("&Автоподсчет ячеек таблицы..."),
+         QKeySequence(Qt::Key_F10), QStringLiteral("Подсчет ячеек текущей таблицы по формулам")},
+        {MainCommand::AutocalcCell, "actAutocalcCell", QStringLiteral("Автоподсчет одной &ячейки..."),
+         QKeySequence(Qt::Key_F11), QStringLiteral("Подсчет текущей ячейки по её формуле")},
+        {MainCommand::ShowFormula, "actShowFormula", QStringLiteral("Показать формулу подсчета ячейки"),
+         QKeySequence(Qt::CTRL | Qt::Key_F11), QStringLiteral("Формула, по которой подсчитывается текущая ячейка")},
+        {MainCommand::ExportWord, "btnToWord", QStringLiteral("Экспорт таблицы в MS &Word"),
+         QKeySequence(Qt::CTRL | Qt::Key_W), {}},
+        {MainCommand::ExportExcel, "btnToExcel", QStringLiteral("Экспорт таблицы в MS &Excel"),
+         QKeySequence(Qt::CTRL | Qt::Key_E), {}},
+        {MainCommand::ExportHtml, "btnToHtml", QStringLiteral("Экспорт таблицы в &Internet Explorer"),
+         QKeySequence(Qt::CTRL | Qt::Key_I), QStringLiteral("Выгрузка текущей таблицы в Internet Explorer")},
+        {MainCommand::Svod, "btnSvod", QStringLiteral("&Своды"), QKeySequence(Qt::CTRL | Qt::Key_S),
+         QStringLiteral("Формирование сводов по территориям")},
+        {MainCommand::SvodCurrent, "actSvodCurrent", QStringLiteral("По текущей &таблице"), {},
+         QStringLiteral("Свод по текущей таблице")},
+        {MainCommand::SvodGroup, "actSvodGroup", QStringLiteral("По &группе таблиц"), {},
+         QStringLiteral("Свод по группе таблиц")},
+        {MainCommand::ExportData, "BtnExport", QStringLiteral("&Выгрузка данных..."), QKeySequence(Qt::Key_F4),
+         QStringLiteral("Выгрузка данных в файл обмена")},
+        {MainCommand::ExportReference, "actExportSpr", QStringLiteral("Выгрузка справочников..."), {},
+         QStringLiteral("Выгрузка справочников в файл обмена")},
+        {MainCommand::ImportData, "BtnImport", QStringLiteral("&Загрузка данных..."), QKeySequence(Qt::Key_F5),
+         QStringLiteral("Загрузка данных из файла обмена")},
+        {MainCommand::ImportReference, "actImportSpr", QStringLiteral("Загрузка справочников..."), {},
+         QStringLiteral("Загрузка справочников из файла обмена")},
+        {MainCommand::MassImport, "actImportAll", QStringLiteral("Массовая загрузка данных..."), {},
+         QStringLiteral("Загрузка всех файлов обмена папки")},
+        {MainCommand::ExportStructure, "actExportStructure", QStringLiteral("Экспорт структуры таблиц"), {}, {}},
+        {MainCommand::Settings, "BtnConfig", QStringLiteral("&Настройки"), QKeySequence(Qt::Key_F9),
+         QStringLiteral("Настройки программы")},
+        {MainCommand::DefaultTerritory, "actLPUDefa", QStringLiteral("&Территория по умолчанию..."), {},
+         QStringLiteral("Выбор территории, по которой ведется работа")},
+    };
+    for (const Spec& spec : specs) {
+        QAction* a = makeAction(this, QString::fromLatin1(spec.name), spec.text, spec.key);
+        setHint(a, spec.hint);
+        a->setVisible(false);
+        commands_[spec.id] = a;
+        attached_[spec.id] = false;
+    }
+    const QStyle* st = style();
+    commands_[MainCommand::ExportWord]->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    commands_[MainCommand::ExportExcel]->setIcon(st->standardIcon(QStyle::SP_FileDialogListView));
+    commands_[MainCommand::ExportHtml]->setIcon(st->standardIcon(QStyle::SP_DriveNetIcon));
+    commands_[MainCommand::Svod]->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
+    commands_[MainCommand::ExportData]->setIcon(st->standardIcon(QStyle::SP_ArrowUp));
+    commands_[MainCommand::ImportData]->setIcon(st->standardIcon(QStyle::SP_ArrowDown));
+    commands_[MainCommand::Settings]->setIcon(st->standardIcon(QStyle::SP_FileDialogInfoView));
+
+    // &Таблицы: the control and autocalc after the data commands, the
+    // documents before the stepping between tables.
+    QAction* beforeSteps = previousAction_;
+    for (MainCommand id : {MainCommand::Control, MainCommand::InterFormControl, MainCommand::InterYearControl,
+                           MainCommand::Autocalc, MainCommand::AutocalcCell, MainCommand::ShowFormula})
+        tablesMenu_->insertAction(beforeSteps, commands_[id]);
+    tablesMenu_->insertSeparator(beforeSteps);
+    for (MainCommand id : {MainCommand::ExportWord, MainCommand::ExportExcel, MainCommand::ExportHtml})
+        tablesMenu_->insertAction(beforeSteps, commands_[id]);
+    tablesMenu_->insertSeparator(beforeSteps);
+
+    // &Анализ: the consolidations, as one command or with the group variants.
+    analysisMenu_->addAction(commands_[MainCommand::Svod]);
+    svodMenu_ = new QMenu(QStringLiteral("&Своды"), this);
+    svodMenu_->setObjectName(QStringLiteral("menuSvod"));
+    svodMenu_->addAction(commands_[MainCommand::SvodCurrent]);
+    svodMenu_->addAction(commands_[MainCommand::SvodGroup]);
+    analysisMenu_->addMenu(svodMenu_);
+    svodMenu_->menuAction()->setVisible(false);
+    svodPopupAction_ = makeAction(this, QStringLiteral("actSvodPopup"), QStringLiteral("&Своды"));
+    connect(svodPopupAction_, &QAction::triggered, this,
+            [this] { svodMenu_->popup(mapToGlobal(rect().center()) - QPoint(svodMenu_->sizeHint().width() / 2, 0)); });
+
+    // &Обмен
+    for (MainCommand id : {MainCommand::ExportData, MainCommand::ExportReference})
+        exchangeMenu_->addAction(commands_[id]);
+    exchangeMenu_->addSeparator();
+    for (MainCommand id : {MainCommand::ImportData, MainCommand::ImportReference, MainCommand::MassImport})
+        exchangeMenu_->addAction(commands_[id]);
+
+    // The territory panel's sub-menu holds the default territory.
+    if (QMenu* territoryMenu = viewMenu_->findChild<QMenu*>(QStringLiteral("menuTerritory"))) {
+        territoryMenu->addSeparator();
+        territoryMenu->addAction(commands_[MainCommand::DefaultTerritory]);
+    }
+
+    // Shortcuts work whether or not the menu is open.
+    for (auto& [id, a] : commands_)
+        addAction(a);
+    addAction(svodPopupAction_);
+}
+
+QAction* TfMain::command(MainCommand which) const
+{
+    return commands_.at(which);
+}
+
+void TfMain::attach(MainCommand which, std::function<void()> handler)
+{
+    QAction* a = commands_.at(which);
+    connect(a, &QAction::triggered, this, [this, handler = std::move(handler)] { guarded(handler); });
+    attached_[which] = true;
+    if (which == MainCommand::Settings && !serviceMenu_->actions().contains(a)) {
+        serviceMenu_->addSeparator();
+        serviceMenu_->addAction(a);
+    }
+    if (which == MainCommand::ExportStructure && !serviceMenu_->actions().contains(a))
+        serviceMenu_->addAction(a); // the "Служебные функции" item, never visible
+    updateSubsystemCommands();
+}
+
+void TfMain::updateSubsystemCommands()
+{
+    const bool loaded = model_ && model_->hasTable();
+    const bool view = loaded && model_->mayView();
+    const workspace::ThemeInfo* theme = currentTheme();
+    const bool theme999 = theme && theme->code.trimmed() == QLatin1String("999");
+    const bool groups = !catalog_.groupTables().empty();
+    auto show = [this](MainCommand id, bool visible) {
+        commands_[id]->setVisible(attached_[id] && visible);
+    };
+
+    show(MainCommand::Control, true);
+    show(MainCommand::InterFormControl, theme999);
+    show(MainCommand::InterYearControl, theme999);
+    show(MainCommand::Autocalc, true);
+    show(MainCommand::AutocalcCell, theme999);
+    show(MainCommand::ShowFormula, theme999);
+    for (MainCommand id : {MainCommand::Control, MainCommand::Autocalc, MainCommand::AutocalcCell,
+                           MainCommand::ShowFormula})
+        commands_[id]->setEnabled(view);
+    for (MainCommand id : {MainCommand::InterFormControl, MainCommand::InterYearControl})
+        commands_[id]->setEnabled(theme999);
+
+    // Documents: both boxes of the period and territory panels checked.
+    const bool exportOn = view && periodAndTerritoryChecked();
+    const QString off = NeedsBoxesHint;
+    const std::pair<MainCommand, QString> documents[] = {
+        {MainCommand::ExportWord, QStringLiteral("Выгрузка текущей таблицы в MS Word с последующей возможностью "
+                                                 "сохранения в файл, печати и т.д.")},
+        {MainCommand::ExportExcel, QStringLiteral("Выгрузка текущей таблицы в MS Excel с последующей возможностью "
+                                                  "сохранения в файл, печати и т.д.")},
+        {MainCommand::ExportHtml, QStringLiteral("Выгрузка текущей таблицы в Internet Explorer")},
+    };
+    for (const auto& [id, hint] : documents) {
+        show(id, true);
+        commands_[id]->setEnabled(exportOn);
+        setHint(commands_[id], exportOn || id == MainCommand::ExportHtml ? hint : off);
+    }
+
+    // "&Своды": with group tables the two variants, else the plain command.
+    const bool svodAttached = attached_[MainCommand::SvodCurrent] || attached_[MainCommand::Svod];
+    commands_[MainCommand::Svod]->setVisible(svodAttached);
+    commands_[MainCommand::Svod]->setEnabled(loaded && !groups);
+    show(MainCommand::SvodCurrent, true);
+    show(MainCommand::SvodGroup, true);
+    commands_[MainCommand::SvodCurrent]->setEnabled(loaded);
+    svodMenu_->menuAction()->setVisible(svodAttached && groups);
+    svodPopupAction_->setVisible(svodAttached && groups);
+    svodPopupAction_->setEnabled(loaded);
+    if (groups) {
+        // The tool button and Ctrl+S then open the variants.
+        commands_[MainCommand::Svod]->setVisible(false);
+        commands_[MainCommand::Svod]->setShortcut({});
+        svodPopupAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    } else {
+        svodPopupAction_->setShortcut({});
+        commands_[MainCommand::Svod]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    }
+
+    for (MainCommand id : {MainCommand::ExportData, MainCommand::ExportReference, MainCommand::ImportData,
+                           MainCommand::ImportReference, MainCommand::MassImport})
+        show(id, true);
+    show(MainCommand::ExportStructure, false);
+    show(MainCommand::Settings, true);
+    show(MainCommand::DefaultTerritory, true);
+
+    exchangeMenu_->menuAction()->setVisible(
+        std::any_of(exchangeMenu_->actions().cbegin(), exchangeMenu_->actions().cend(),
+                    [](const QAction* a) { return a->isVisible() && !a->isSeparator(); }));
+    analysisMenu_->menuAction()->setVisible((!model_ || !model_->hasTable() || model_->mayView()) &&
+                                            std::any_of(analysisMenu_->actions().cbegin(),
+                                                        analysisMenu_->actions().cend(),
+                                                        [](const QAction* a) { return a->isVisible(); }));
+}
+
+int TfMain::periodPosition() const
+{
+    return comboBox1_->currentIndex();
+}
+
+QString TfMain::periodName() const
+{
+    return comboBox1_->currentText();
+}
+
+int TfMain::year() const
+{
+    return rxSEdit1_->value();
+}
+
+void TfMain::setYear(int year)
+{
+    rxSEdit1_->setValue(year);
+}
+
+QString TfMain::territory() const
+{
+    if (!shared_.isOpen())
+        return {};
+    const std::optional<QString> code = shared_.settings().value(db::key::LPUDefa);
+    return code ? code->trimmed() : QString();
+}
+
+bool TfMain::exportNonEmptyOnly() const
+{
+    return cbOnlyEmptyRow_->isChecked();
+}
+
+bool TfMain::periodAndTerritoryChecked() const
+{
+    return checkBox1_->isChecked() && cbLpu_->isChecked();
+}
+
+bool TfMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lblLPUDefa_ && event->type() == QEvent::MouseButtonRelease) {
+        QAction* a = commands_.at(MainCommand::DefaultTerritory);
+        if (a->isVisible() && a->isEnabled())
+            a->trigger();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TfMain::buildUpperPanel()
 {
     panel1_ = panelFrame(splitter_, QStringLiteral("Panel1"));
@@ -300,6 +555,15 @@ void TfMain::buildUpperPanel()
     panel6_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     panel6_->addAction(fillAction_);
     panel6_->addAction(clearAction_);
+    panel6_->addSeparator();
+    for (MainCommand id : {MainCommand::ExportWord, MainCommand::ExportExcel, MainCommand::ExportHtml})
+        panel6_->addAction(commands_.at(id));
+    panel6_->addSeparator();
+    panel6_->addAction(commands_.at(MainCommand::Svod));
+    panel6_->addAction(svodPopupAction_);
+    panel6_->addAction(commands_.at(MainCommand::ExportData));
+    panel6_->addAction(commands_.at(MainCommand::ImportData));
+    panel6_->addAction(commands_.at(MainCommand::Settings));
     panel6_->addSeparator();
     cbOnlyEmptyRow_ = new QCheckBox(QStringLiteral("Экспорт только непустых строк"), panel6_);
     cbOnlyEmptyRow_->setObjectName(QStringLiteral("cbOnlyEmptyRow"));
@@ -510,6 +774,14 @@ void TfMain::buildLowerPanels()
     }
     territory->addWidget(territoryLabel);
     territory->addWidget(lblLPUDefa_);
+    auto* territoryButton = new QToolButton(panel5_);
+    territoryButton->setObjectName(QStringLiteral("btnLPUDefa"));
+    territoryButton->setDefaultAction(commands_.at(MainCommand::DefaultTerritory));
+    territoryButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    territoryButton->setText(QStringLiteral("..."));
+    territoryButton->setAutoRaise(true);
+    territory->addWidget(territoryButton);
+    lblLPUDefa_->installEventFilter(this);
     territory->addSpacing(16);
     territory->addWidget(cbLpu_);
     territory->addStretch(1);
@@ -770,6 +1042,42 @@ void TfMain::initWorkspace()
     });
 }
 
+void TfMain::refreshLists()
+{
+    if (!dm_.isConnected() || !shared_.isOpen() || !initialized_ || !model_)
+        return;
+    guarded([this] {
+        BusyCursor busy;
+        grid_->finishEditing();
+        const int ntbl = currentTable() ? currentTable()->ntbl : 0;
+        const QString themeCode = currentTheme() ? currentTheme()->code : QString();
+        model_->unload();
+        settings().reload();
+        startup_ = settings().startup();
+        shared_.lookups().load(dm_.database(), startup_.newLpuB);
+        catalog_.load(dm_.database());
+        fillThemes();
+        updateTerritory();
+        const auto& themes = catalog_.themes();
+        const auto found = std::find_if(themes.cbegin(), themes.cend(),
+                                        [&](const workspace::ThemeInfo& t) { return t.code == themeCode; });
+        if (found == themes.cend()) {
+            if (!themes.empty())
+                selectTheme(0);
+            return;
+        }
+        // The theme, table, period and year stay as the user left them.
+        themeIndex_ = int(found - themes.cbegin());
+        {
+            const QSignalBlocker block(cbGrp_);
+            cbGrp_->setCurrentIndex(themeIndex_);
+        }
+        lblPeriod_->setText(workspace::periodClassLabel(found->periodClass()));
+        showTables();
+        loadTableAt(std::max(0, catalog_.positionInTheme(themeCode, ntbl)));
+    });
+}
+
 void TfMain::fillThemes()
 {
     const QSignalBlocker block(cbGrp_);
@@ -1015,6 +1323,8 @@ void TfMain::updateCommands()
     const workspace::TableStep step = TableCatalog::stateAt(int(visibleTables_.size()), tablePosition_);
     previousAction_->setEnabled(step.canPrevious);
     nextAction_->setEnabled(step.canNext);
+    updateSubsystemCommands();
+    emit tableChanged();
 }
 
 void TfMain::updateNavigator()

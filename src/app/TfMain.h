@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -58,6 +59,32 @@ inline const QString MainWindowName = QStringLiteral("TfMain");
 inline const QString MainWindowTitle = QStringLiteral("Вексарий");
 inline const QString BuildingTableText = QStringLiteral("Ждите... Идет формирование таблицы");
 
+// Commands the window places, enables and hints by its own rules, and whose
+// work another subsystem attaches (TfMain::attach). A command nobody
+// attached stays hidden.
+enum class MainCommand {
+    Control,          // "Контроль" (F2)
+    InterFormControl, // "Межформенный контроль" (theme "999" only)
+    InterYearControl, // "Межгодовой контроль" (theme "999" only)
+    Autocalc,         // "&Автоподсчет ячеек таблицы..." (F10)
+    AutocalcCell,     // "Автоподсчет одной &ячейки..." (F11, theme "999" only)
+    ShowFormula,      // "Показать формулу подсчета ячейки" (Ctrl+F11, theme "999" only)
+    ExportWord,       // "Экспорт таблицы в MS &Word" (Ctrl+W)
+    ExportExcel,      // "Экспорт таблицы в MS &Excel" (Ctrl+E)
+    ExportHtml,       // "Экспорт таблицы в &Internet Explorer" (Ctrl+I)
+    Svod,             // "&Своды" (Ctrl+S) on the current table (no group tables)
+    SvodCurrent,      // "&Своды" / "По текущей &таблице"
+    SvodGroup,        // "&Своды" / "По &группе таблиц"
+    ExportData,       // "&Выгрузка данных..." (F4)
+    ExportReference,  // "Выгрузка справочников..."
+    ImportData,       // "&Загрузка данных..." (F5)
+    ImportReference,  // "Загрузка справочников..."
+    MassImport,       // "Массовая загрузка данных..."
+    ExportStructure,  // "Экспорт структуры таблиц" (never visible)
+    Settings,         // "&Настройки" (F9)
+    DefaultTerritory, // "&Территория по умолчанию..." and the territory label
+};
+
 class TfMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -90,11 +117,48 @@ public:
     const workspace::TableInfo* currentTable() const;
     // Reopens the current table's rows (after a command changed them).
     void reloadTable();
+    // Re-reads the settings, the lookups and the table lists after a command
+    // changed them, keeping the theme, table, period and year.
+    void refreshLists();
     // Loads a table of the current theme by its position in the table list.
     void loadTableAt(int position);
     // Shows a report table by its number, choosing its theme first when
     // needed; false when there is no such table or it could not be loaded.
     bool showTable(int ntbl);
+
+    // Commands of other subsystems.
+    QAction* command(MainCommand which) const;
+    // Gives a command its work and shows it (subject to the window's rules).
+    void attach(MainCommand which, std::function<void()> handler);
+    QToolBar* toolBar() const { return panel6_; }
+
+    // What the subsystems' commands work on.
+    TfDM& dataModule() const { return dm_; }
+    SharedData& sharedData() const { return shared_; }
+    Prompter& prompter() const { return *prompter_; }
+    Launcher& launcher();
+    const Clock& clock() const;
+    // Where windows keep their placement and remembered values.
+    WindowState& keptState() const { return state_; }
+    const QString& programFolder() const { return programFolder_; }
+    workspace::Selection selection() const;
+    int periodPosition() const;
+    QString periodName() const;
+    int year() const;
+    // Sets the year spinner (the table follows).
+    void setYear(int year);
+    // The territory the user works on (LPUDefa, trimmed).
+    QString territory() const;
+    // "Экспорт только непустых строк".
+    bool exportNonEmptyOnly() const;
+    // Both check boxes of the period and territory panels checked.
+    bool periodAndTerritoryChecked() const;
+    // Runs a command; an error goes to the error handler.
+    void guarded(const std::function<void()>& command);
+
+signals:
+    // After every load and reload of the table.
+    void tableChanged();
 
 public slots:
     // Builds the workspace for the database in use (after start and after
@@ -103,6 +167,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Building the window.
@@ -122,7 +187,8 @@ private:
     void selectTheme(int index, int position = 0);
     void showTables();
     void applyDefaultPeriod();
-    workspace::Selection selection() const;
+    void buildSubsystemCommands();
+    void updateSubsystemCommands();
     void tableLoaded();
     void recordCountChanged();
     void applyRights();
@@ -161,11 +227,7 @@ private:
     void setTerritoryShown(bool on);
     void setStatusBarShown(bool on);
 
-    // Runs a command; an error goes to the error handler.
-    void guarded(const std::function<void()>& command);
     void handleError(std::exception_ptr error);
-    Launcher& launcher();
-    const Clock& clock() const;
     db::SettingsStore& settings();
 
     TfDM& dm_;
@@ -215,6 +277,10 @@ private:
     QAction* aboutAction_ = nullptr;
     QAction* clearTableAction_ = nullptr; // the grid's pop-up "Очистить таблицу..."
     admin::AdminCommands* adminCommands_ = nullptr;
+    std::map<MainCommand, QAction*> commands_;
+    std::map<MainCommand, bool> attached_;
+    QMenu* svodMenu_ = nullptr;
+    QAction* svodPopupAction_ = nullptr; // Ctrl+S with the group variants
 
     // Controls, named as the window's parts are.
     QSplitter* splitter_ = nullptr;

@@ -15,12 +15,21 @@
 #include "app/TIntroForm.h"
 #include "app/TfDM.h"
 #include "app/TfMain.h"
+#include "app/TfMainAutocalc.h"
+#include "app/TfMainConfig.h"
+#include "app/TfMainControl.h"
+#include "app/TfMainDocuments.h"
+#include "app/TfMainExchange.h"
+#include "app/TfMainSvod.h"
 #include "app/VexaApplication.h"
 #include "common/BusyCursor.h"
+#include "common/Clock.h"
 #include "common/Locale.h"
 #include "common/ProgramFolder.h"
 #include "common/WidgetPrompter.h"
 #include "common/WindowState.h"
+#include "exchange/DataImport.h"
+#include "exchange/TfImportAll.h"
 
 #include <memory>
 
@@ -93,8 +102,12 @@ int main(int argc, char** argv)
     TFWaitInst wait;
     SharedData shared;
     TfDM dm(folder, prompter);
-    // The reference file "upg/sprav.xml" is loaded by the data exchange once it is built.
-    installStartupSteps(dm, shared, prompter, wait, folder);
+    SystemClock clock;
+    db::ContentUpdateHooks contentHooks;
+    contentHooks.loadReference = [&](const QString& spravPath) {
+        exchange::updateReferenceAtStart(dm.database(), spravPath, folder, prompter, wait, clock);
+    };
+    installStartupSteps(dm, shared, prompter, wait, folder, contentHooks);
     dm.setLoginHook([&] {
         return admin::runLogin(dm.database(), admin::Session::shared(), prompter, WindowState::shared(), intro.get());
     });
@@ -108,7 +121,15 @@ int main(int argc, char** argv)
 
     TfMain mainWindow(dm, shared, prompter, folder, WindowState::shared());
     QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow, &TfMain::bringToFront);
-    // The mass-import window is created here by its subsystem.
+    // The mass-import window is made at start and stays hidden until its command.
+    exchange::TfImportAll massImport(&mainWindow);
+    massImport.hide();
+    installExchangeCommands(mainWindow, massImport);
+    installControlCommands(mainWindow);
+    installAutocalcCommands(mainWindow);
+    installDocumentCommands(mainWindow);
+    installConfigCommands(mainWindow);
+    installSvodCommands(mainWindow, {fillAutocalcHooks, fillControlHook, fillDocumentHook, fillConfigHook});
 
     if (!dm.isConnected() || dm.terminateRequested())
         return 1;

@@ -342,6 +342,8 @@ ConsolidatedKey TfSvod::key() const
         k.year = shown_->year;
     }
     k.multiRow = model_->layout().multiRow;
+    if (model_->source() == DisplaySource::Temp)
+        k.workKey = svod_->workKey();
     return k;
 }
 

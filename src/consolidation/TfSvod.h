@@ -57,6 +57,7 @@ struct ConsolidatedKey {
     QString period;    // the period code
     int year = 0;
     bool multiRow = false;
+    int workKey = 0; // the window's work rows in TEMP, when the grid shows them; 0: SVOD
 };
 
 enum class ControlKind { Control, InterForm, InterYear };
@@ -116,6 +117,7 @@ public:
     QPushButton* buildButton() const { return build_; }
     QPushButton* closeButton() const { return close_; }
     QPushButton* missingButton() const { return missing_; }
+    QPushButton* excelButton() const { return excel_; }
     QTableView* grid() const { return grid_; }
     ResultModel* result() const { return model_; }
     QLineEdit* formField() const { return form_; }

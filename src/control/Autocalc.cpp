@@ -1,6 +1,7 @@
 #include "control/Autocalc.h"
 
 #include "common/Progress.h"
+#include "db/BatchScope.h"
 #include "db/Database.h"
 #include "db/Query.h"
 
@@ -95,6 +96,32 @@ std::optional<CellFormula> findCellFormula(db::Database& db, const workspace::Ta
         }
     }
     return std::nullopt;
+}
+
+} // namespace vexa::control
+
+namespace vexa::control {
+
+int valueColumnNumber(const QString& field)
+{
+    const QString f = field.trimmed().toUpper();
+    if (!f.startsWith(QLatin1Char('N')))
+        return 0;
+    bool ok = false;
+    const int n = f.mid(1).toInt(&ok);
+    return ok && n >= 1 && n <= 30 ? n : 0;
+}
+
+std::optional<CellFormula> autocalcCell(db::Database& db, const workspace::TableInfo& table, const RunScope& scope,
+                                        const QString& row, int column)
+{
+    std::optional<CellFormula> f = findCellFormula(db, table, scope, row, column);
+    if (!f)
+        return f;
+    db::BatchScope batch(db);
+    calcFormula(db, f->number, scope, isMultiRow(db, table.ntbl, scope.year));
+    batch.commit();
+    return f;
 }
 
 } // namespace vexa::control

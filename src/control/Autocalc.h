@@ -59,3 +59,16 @@ std::optional<CellFormula> findCellFormula(db::Database& db, const workspace::Ta
                                            const QString& row, int column);
 
 } // namespace vexa::control
+
+namespace vexa::control {
+
+// The column number of a value field ("N3" -> 3); 0 for any other field.
+int valueColumnNumber(const QString& field);
+
+// The one-cell autocalc: the formula that computes the cell, run once by
+// CALC and committed. None (nothing computed) when the table has no data
+// for the key or no formula computes the cell.
+std::optional<CellFormula> autocalcCell(db::Database& db, const workspace::TableInfo& table, const RunScope& scope,
+                                        const QString& row, int column);
+
+} // namespace vexa::control

@@ -127,7 +127,8 @@ ExportRequest readExportRequest(db::Database& db, const GridQuery& q)
     if (r.grid.columns.empty())
         throw DocumentError(QStringLiteral("У таблицы %1 нет граф за %2 год.").arg(q.ntbl).arg(q.year));
 
-    const QString data = q.svod ? QStringLiteral("svod") : QStringLiteral("tbl");
+    const bool work = q.svod && q.workKey != 0 && !r.grid.multiRow();
+    const QString data = work ? QStringLiteral("temp") : q.svod ? QStringLiteral("svod") : QStringLiteral("tbl");
     QStringList fields;
     for (const Source& s : sources) {
         const QString f = dataFieldOf(s.eng);
@@ -146,24 +147,40 @@ ExportRequest readExportRequest(db::Database& db, const GridQuery& q)
         sql += QStringLiteral(", \"ROWS\".b from ") + data + QStringLiteral(" join \"ROWS\" on ") + data
             + QStringLiteral(".\"ROW\" = \"ROWS\".a and \"ROWS\".tbl = ?") + db::rowsYearCondition(q.ntbl, q.year);
         params.push_back(q.ntbl);
+    } else if (work) {
+        sql += QStringLiteral(" from temp left join kodif on kodif.a = temp.lpu");
     } else {
         sql += QStringLiteral(" from ") + data;
     }
-    sql += QStringLiteral(" where ") + data + QStringLiteral(".ntbl = ? and ") + data + QStringLiteral(".lpu = ? and ")
-        + data + QStringLiteral(".period = ? and ") + data + QStringLiteral(".god = ?");
-    params.push_back(q.ntbl);
-    params.push_back(q.lpu);
-    params.push_back(q.period);
-    params.push_back(q.year);
     // A list is shown in the order of its ORDERSP column, when that names a data column.
     const QString listOrder = isListKind(r.table) ? dataFieldOf(orderSp) : QString();
-    if (multi)
-        sql += QStringLiteral(" order by \"ROWS\".item");
-    else if (!listOrder.isEmpty() && listOrder != QLatin1String("ROW"))
-        sql += QStringLiteral(" order by ") + data + QLatin1Char('.') + listOrder + QStringLiteral(", ") + data
-            + QStringLiteral(".tipsvoda");
-    else
-        sql += QStringLiteral(" order by ") + data + QStringLiteral(".tipsvoda");
+    if (work) {
+        // The work rows of the window: every institution's line of the unit.
+        sql += QStringLiteral(" where temp.ntbl = ? and temp.autoinc = ?");
+        params.push_back(q.ntbl);
+        params.push_back(q.workKey);
+        if (isListKind(r.table)) {
+            sql += QStringLiteral(" order by temp.lpu");
+            if (!listOrder.isEmpty() && listOrder != QLatin1String("ROW"))
+                sql += QStringLiteral(", temp.") + listOrder;
+        } else {
+            sql += QStringLiteral(" order by kodif.c, temp.lpu, temp.tipsvoda");
+        }
+    } else {
+        sql += QStringLiteral(" where ") + data + QStringLiteral(".ntbl = ? and ") + data + QStringLiteral(".lpu = ? and ")
+            + data + QStringLiteral(".period = ? and ") + data + QStringLiteral(".god = ?");
+        params.push_back(q.ntbl);
+        params.push_back(q.lpu);
+        params.push_back(q.period);
+        params.push_back(q.year);
+        if (multi)
+            sql += QStringLiteral(" order by \"ROWS\".item");
+        else if (!listOrder.isEmpty() && listOrder != QLatin1String("ROW"))
+            sql += QStringLiteral(" order by ") + data + QLatin1Char('.') + listOrder + QStringLiteral(", ") + data
+                + QStringLiteral(".tipsvoda");
+        else
+            sql += QStringLiteral(" order by ") + data + QStringLiteral(".tipsvoda");
+    }
 
     db::LookupSets lookups;
     lookups.load(db, start.newLpuB);

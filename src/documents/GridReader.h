@@ -18,6 +18,9 @@ struct GridQuery {
     QString period; // period code
     int year = 0;
     bool svod = false; // consolidated rows (SVOD), as the consolidation window shows them
+    // The consolidation window's work rows (TEMP.AUTOINC) of a one-line sum or
+    // list table, which it shows instead of SVOD: the institutions' lines.
+    int workKey = 0;
 };
 
 // The request of an export: grid, table, heading and settings (NASTR).

@@ -10,6 +10,7 @@
 #include "app/TfMain.h"
 #include "app/TfMainAids.h"
 #include "app/TfMainCommands.h"
+#include "app/TfMainDocuments.h"
 #include "app/TfMainGrid.h"
 #include "common/Clock.h"
 #include "common/ErrorReport.h"
@@ -20,6 +21,7 @@
 #include "workspace/TableModel.h"
 
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -420,6 +422,70 @@ TEST_F(MainWindowTest, CommentsOfATableOpenInTheEditorWhenTheirFileExists)
     // "Что нового" without history.txt says so.
     action("actHistory")->trigger();
     EXPECT_EQ(prompter.messages(), QStringList({"Файл \"history.txt\" не найден!"}));
+}
+
+// Other subsystems' commands: placed by the window, hidden until attached,
+// shown and enabled by the window's rules.
+TEST_F(MainWindowTest, SubsystemCommandsShowWhenAttachedAndFollowTheThemeAndTheBoxes)
+{
+    open();
+    auto* exchange = child<QMenu>("menuExchange");
+    EXPECT_FALSE(exchange->menuAction()->isVisible());
+    EXPECT_FALSE(w->command(MainCommand::ExportData)->isVisible());
+    int exports = 0;
+    w->attach(MainCommand::ExportData, [&] { ++exports; });
+    EXPECT_TRUE(exchange->menuAction()->isVisible());
+    EXPECT_TRUE(w->command(MainCommand::ExportData)->isVisible());
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    EXPECT_EQ(exports, 1);
+
+    // Inter-form control and the one-cell commands belong to theme "999".
+    for (MainCommand c : {MainCommand::Control, MainCommand::InterFormControl, MainCommand::AutocalcCell})
+        w->attach(c, [] {});
+    EXPECT_TRUE(w->command(MainCommand::Control)->isVisible());
+    EXPECT_FALSE(w->command(MainCommand::InterFormControl)->isVisible());
+    EXPECT_FALSE(w->command(MainCommand::AutocalcCell)->isVisible());
+    chooseTheme("999");
+    EXPECT_TRUE(w->command(MainCommand::InterFormControl)->isVisible());
+    EXPECT_TRUE(w->command(MainCommand::AutocalcCell)->isVisible());
+
+    // The demo has a group table: "&Своды" offers its two variants.
+    for (MainCommand c : {MainCommand::Svod, MainCommand::SvodCurrent, MainCommand::SvodGroup})
+        w->attach(c, [] {});
+    EXPECT_TRUE(child<QMenu>("menuSvod")->menuAction()->isVisible());
+    EXPECT_FALSE(w->command(MainCommand::Svod)->isVisible());
+
+    // Documents need both boxes of the period and territory panels.
+    w->attach(MainCommand::ExportHtml, [] {});
+    chooseTheme("010");
+    ASSERT_EQ(model().table().ntbl, 2); // multi-row: both boxes checked
+    EXPECT_TRUE(w->command(MainCommand::ExportHtml)->isEnabled());
+    auto* lpuBox = child<QCheckBox>("cbLpu");
+    doubleClickTable(2);
+    ASSERT_EQ(model().table().ntbl, 1);
+    ASSERT_TRUE(lpuBox->isEnabled()); // a one-line table lets the box go
+    if (lpuBox->isChecked())
+        QTest::mouseClick(lpuBox, Qt::LeftButton);
+    EXPECT_FALSE(w->command(MainCommand::ExportHtml)->isEnabled());
+    EXPECT_EQ(w->command(MainCommand::ExportWord)->statusTip(), NeedsBoxesHint);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+TEST_F(MainWindowTest, TheHtmlCommandWritesThePageOfTheShownTerritoryAndOpensIt)
+{
+    open();
+    installDocumentCommands(*w);
+    ASSERT_EQ(model().table().ntbl, 2);
+    QTest::keyClick(w.get(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    ASSERT_EQ(launcher.calls().size(), 1u);
+    QFile page(launcher.calls()[0].target);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << launcher.calls()[0].target.toStdString();
+    const QString html = QString::fromUtf8(page.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("Березовская ЦРБ")));
+    EXPECT_TRUE(html.contains(QStringLiteral("2025")));
+    // The caption of the command comes back after the run.
+    EXPECT_EQ(w->command(MainCommand::ExportHtml)->text(), QStringLiteral("Экспорт таблицы в &Internet Explorer"));
 }
 
 // ---------------------------------------------------------------- small rules

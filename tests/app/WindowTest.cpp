@@ -34,7 +34,7 @@ TEST_F(MainWindow, FrameMenuAndExitCleansTemp)
         EXPECT_EQ(w.tablesMenu()->title(), QStringLiteral("&Таблицы"));
         QStringList items;
         for (QAction* a : w.tablesMenu()->actions())
-            if (!a->isSeparator())
+            if (!a->isSeparator() && a->isVisible()) // other subsystems' commands wait to be attached
                 items << a->text();
         EXPECT_EQ(items, QStringList({"Заполнить &таблицу", "&Удалить данные...", "Предыдущая", "Следующая",
                                       "&Путь к базе данных", "Вы&ход"}));

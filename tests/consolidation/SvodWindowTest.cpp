@@ -6,6 +6,7 @@
 #include "common/WindowState.h"
 #include "consolidation/TfSvod.h"
 #include "consolidation/TfWizardSvod.h"
+#include "documents/GridReader.h"
 #include "db/LookupSets.h"
 #include "db/Query.h"
 #include "db/Settings.h"
@@ -76,7 +77,10 @@ protected:
 
 TEST_F(SvodWindow, BuildsTheChosenTerritoryAndShowsItsLines)
 {
-    TfSvod w(context(101));
+    SvodContext c = context(101);
+    std::optional<ConsolidatedKey> exported;
+    c.exportGrid = [&](ExportKind, const ConsolidatedKey& k) { exported = k; };
+    TfSvod w(std::move(c));
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Формирование свода (ф.1010000 т.000100)"));
     // a quarterly theme: the quarters, the half-years, 1-3, the year; the main window's quarter
@@ -95,6 +99,19 @@ TEST_F(SvodWindow, BuildsTheChosenTerritoryAndShowsItsLines)
     EXPECT_EQ(cellText(w.grid(), 1, QStringLiteral("Учреждение")), QStringLiteral("Больница 1"));
     EXPECT_EQ(w.closeButton()->text(), QStringLiteral("Закрыть"));
     EXPECT_FALSE(w.result()->flags(w.result()->index(0, 2)) & Qt::ItemIsEditable);
+
+    // a document of the window shows its lines, not only the stored total
+    QTest::mouseClick(w.excelButton(), Qt::LeftButton);
+    ASSERT_TRUE(exported.has_value());
+    EXPECT_NE(exported->workKey, 0);
+    documents::GridQuery q{exported->table.ntbl, exported->territory, exported->period, exported->year, true,
+                           exported->workKey};
+    const documents::ExportRequest doc = documents::readExportRequest(db, q);
+    ASSERT_EQ(doc.grid.rows.size(), 3u);
+    const int lpu = doc.grid.columnOf(QStringLiteral("lpu_"));
+    ASSERT_GE(lpu, 0);
+    EXPECT_EQ(doc.grid.rows[0][std::size_t(lpu)].toString(), QStringLiteral("Район 1"));
+    EXPECT_EQ(doc.grid.rows[1][std::size_t(lpu)].toString(), QStringLiteral("Больница 1"));
 
     // only units are listed without "Показывать учреждения в списке", and the choice is kept
     w.institutionsBox()->setChecked(false);

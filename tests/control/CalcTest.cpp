@@ -165,12 +165,14 @@ TEST_F(Calc, FindvarReadsOneCell)
     };
     const Read cases[] = {
         {"260", "год", 2025, "5", "1", "", 8},     // row "5" is row 005
-        {"260", "год", 2025, "001", "4", "", 7},
+        {"260", "год", 2025, "001", "4", "", 7},  // structure year 2024: four columns
+        {"260", "год", 2023, "001", "4", "", 0},  // structure year 2023: three columns
+        {"260", "год", 2023, "001", "3", "", 5},
         {"260", "год", 2025, "001", "9", "", 0},   // no such column
         {"260", "год", 2025, "001", "", "", 0},    // no column at all
         {"260", "год", 2025, "009", "1", "", 0},   // no such row
-        {"31", "год", 2025, "1", "1", "", 4},      // theme 999: the 2011 columns from 2011 on (N2)
-        {"031", "год", 2025, "001", "1", "+", 6},  // SVOD: N2 of the consolidated line
+        {"31", "год", 2025, "1", "1", "", 70},     // the table's own columns, not those of 2011 or 2007
+        {"031", "год", 2025, "001", "1", "+", 70}, // SVOD: N1 of the consolidated line
         {"17", "Iп", 2025, "001", "1", "+", 500},
         {"17", "Iп", 2025, "001", "1", "", 1},
     };
@@ -184,19 +186,24 @@ TEST_F(Calc, FindvarReadsOneCell)
 
 TEST_F(Calc, SavevarWritesOneCell)
 {
-    // theme 999 without columns of the year: the 2007 set (N3), no 2011 step
+    // the table's own columns (N1), not the columns kept for other years
     EXPECT_EQ(db.scalarInt(QStringLiteral("select changed from savevar('31', '170101', 'год', 2025, '1', '1', '', 'one', 12.5)")), 1);
-    EXPECT_DOUBLE_EQ(tbl(31, 2025, "001", 3), 12.5);
+    EXPECT_DOUBLE_EQ(tbl(31, 2025, "001", 1), 12.5);
+    EXPECT_DOUBLE_EQ(tbl(31, 2025, "001", 3), 0);
 
     // SVOD of a one-line table: the TEMP line of the key changes too
     EXPECT_EQ(db.scalarInt(QStringLiteral("select changed from savevar('031', '170101', 'год', 2025, '001', '1', '+', 'one', 3)")), 1);
-    EXPECT_DOUBLE_EQ(cell(db, "svod", 31, "170101", "год", 2025, "001", 3).toDouble(), 3);
-    EXPECT_DOUBLE_EQ(cell(db, "temp", 31, "170101", "год", 2025, "001", 3).toDouble(), 3);
-    EXPECT_DOUBLE_EQ(tbl(31, 2025, "001", 3), 12.5);
+    EXPECT_DOUBLE_EQ(cell(db, "svod", 31, "170101", "год", 2025, "001", 1).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(cell(db, "temp", 31, "170101", "год", 2025, "001", 1).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(tbl(31, 2025, "001", 1), 12.5);
+
+    // a table with several structure years takes the columns of the year's structure
+    EXPECT_EQ(db.scalarInt(QStringLiteral("select changed from savevar('260', '170101', 'год', 2023, '001', '4', '', 'some', 1)")), 0);
+    EXPECT_EQ(db.scalarInt(QStringLiteral("select changed from savevar('260', '170101', 'год', 2023, '001', '3', '', 'some', 6)")), 1);
 
     // a multi-row table in SVOD leaves TEMP alone; unknown columns and rows change nothing
     db.execute(QStringLiteral("execute procedure savevar('031', '170101', 'год', 2025, '001', '1', '+', 'some', 9)"));
-    EXPECT_DOUBLE_EQ(cell(db, "temp", 31, "170101", "год", 2025, "001", 3).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(cell(db, "temp", 31, "170101", "год", 2025, "001", 1).toDouble(), 3);
     EXPECT_EQ(db.scalarInt(QStringLiteral("select changed from savevar('260', '170101', 'год', 2025, '1', '9', '', 'some', 1)")), 0);
     EXPECT_EQ(db.scalarInt(QStringLiteral("select changed from savevar('260', '170101', 'год', 2025, '7', '1', '', 'some', 1)")), 0);
 }

@@ -80,8 +80,8 @@ void fill(Database& db)
     columns(db, 260, 1, 3, true, 2023);
     columns(db, 260, 1, 4, true, 2024);
     columns(db, 99, 1, 30, true);
-    // Printed column 1 of table 031 by year, for the lookups of FINDVAR and
-    // SAVEVAR in theme 999: N2 in the 2011 set, N3 in the 2007 set.
+    // Columns of a year that is no structure year of table 031: FINDVAR and
+    // SAVEVAR must not take them for the table's own.
     const QString yearCol = QStringLiteral("insert into columns (autoinc, tbl, eng, rus, nstr, god) "
                                            "values (gen_id(gen_columns_id, 1), 31, ?, 'Графа', '1', ?)");
     db.execute(yearCol, {"N2", 2011});

@@ -3,6 +3,7 @@
 #include "consolidation/ConsolidationBatch.h"
 #include "control/ControlBatch.h"
 #include "documents/DocumentBatch.h"
+#include "exchange/ExchangeBatch.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/ScriptRunner.h"
@@ -108,6 +109,7 @@ Registry commands()
     control::addControlCommands(r);
     documents::addDocumentCommands(r);
     consolidation::addConsolidationCommands(r);
+    exchange::addExchangeCommands(r);
     return r;
 }
 

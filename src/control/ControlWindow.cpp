@@ -1,0 +1,258 @@
+#include "control/ControlWindow.h"
+
+#include "common/Progress.h"
+#include "common/Prompter.h"
+#include "common/WidgetProgress.h"
+#include "control/ControlLog.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "workspace/Periods.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace vexa::control {
+
+QString ControlWindowContext::logPath() const
+{
+    return QDir(programFolder).filePath(LogFileName);
+}
+
+ControlWindow::ControlWindow(ControlWindowContext context, const QString& caption, const QString& runCaption,
+                             QWidget* parent)
+    : QDialog(parent), ctx_(std::move(context))
+{
+    setWindowTitle(caption);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+
+    institutions_ = new QTableWidget(this);
+    institutions_->setObjectName(QStringLiteral("DBGridEh1"));
+    institutions_->setColumnCount(1);
+    institutions_->setHorizontalHeaderLabels({QStringLiteral("Учреждение / Свод")});
+    institutions_->horizontalHeader()->setStretchLastSection(true);
+    institutions_->verticalHeader()->hide();
+    institutions_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    institutions_->setSelectionMode(QAbstractItemView::SingleSelection);
+    institutions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    layout->addWidget(institutions_, 1);
+
+    auto* periodBox = new QGroupBox(QStringLiteral(" Период "), this);
+    auto* periodRow = new QHBoxLayout(periodBox);
+    period_ = new QComboBox(periodBox);
+    period_->setObjectName(QStringLiteral("cbPeriod"));
+    year_ = new QSpinBox(periodBox);
+    year_->setObjectName(QStringLiteral("seYear"));
+    year_->setRange(2002, 2099);
+    periodRow->addWidget(period_, 1);
+    periodRow->addWidget(year_);
+    layout->addWidget(periodBox);
+
+    own_ = new QVBoxLayout;
+    layout->addLayout(own_);
+
+    auto* progressRow = new QHBoxLayout;
+    gauge_ = new QProgressBar(this);
+    gauge_->setObjectName(QStringLiteral("ProgressBar1"));
+    gauge_->setVisible(false);
+    gaugeLabel_ = new QLabel(this);
+    gaugeLabel_->setObjectName(QStringLiteral("lblProgress"));
+    progressRow->addWidget(gauge_, 1);
+    progressRow->addWidget(gaugeLabel_);
+    layout->addLayout(progressRow);
+
+    auto* resultRow = new QHBoxLayout;
+    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    okIcon_ = new QLabel(this);
+    okIcon_->setObjectName(QStringLiteral("imgNoErrors"));
+    okIcon_->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(iconSize));
+    okIcon_->setToolTip(logtext::NoErrors);
+    errorIcon_ = new QLabel(this);
+    errorIcon_->setObjectName(QStringLiteral("imgErrors"));
+    errorIcon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(iconSize));
+    errorIcon_->setToolTip(QStringLiteral("Обнаружены ошибки"));
+    info_ = new QLabel(this);
+    info_->setObjectName(QStringLiteral("lblInfo"));
+    details_ = new QPushButton(QStringLiteral("Подробнее"), this);
+    details_->setObjectName(QStringLiteral("btnDetails"));
+    resultRow->addWidget(okIcon_);
+    resultRow->addWidget(errorIcon_);
+    resultRow->addWidget(info_, 1);
+    resultRow->addWidget(details_);
+    layout->addLayout(resultRow);
+
+    auto* buttons = new QHBoxLayout;
+    run_ = new QPushButton(runCaption, this);
+    run_->setObjectName(QStringLiteral("btnRun"));
+    run_->setDefault(true);
+    close_ = new QPushButton(QStringLiteral("&Закрыть"), this);
+    close_->setObjectName(QStringLiteral("btnClose"));
+    buttons->addStretch(1);
+    buttons->addWidget(run_);
+    buttons->addWidget(close_);
+    layout->addLayout(buttons);
+
+    resetResult();
+
+    connect(run_, &QPushButton::clicked, this, &ControlWindow::runClick);
+    connect(close_, &QPushButton::clicked, this, &ControlWindow::reject);
+    connect(details_, &QPushButton::clicked, this, [this] {
+        if (ctx_.openLog)
+            ctx_.openLog(ctx_.logPath());
+    });
+    // Any choice hides the result of the previous run.
+    connect(institutions_, &QTableWidget::itemSelectionChanged, this, &ControlWindow::resetResult);
+    connect(period_, &QComboBox::currentIndexChanged, this, &ControlWindow::resetResult);
+    connect(year_, &QSpinBox::valueChanged, this, &ControlWindow::resetResult);
+
+    fillInstitutions();
+    fillPeriods();
+    year_->setValue(ctx_.year);
+    resize(460, 520);
+}
+
+ControlWindow::~ControlWindow() = default;
+
+void ControlWindow::fillInstitutions()
+{
+    const bool full = fullNamesShown(*ctx_.db);
+    db::Query q(*ctx_.db, QStringLiteral("select a, b, b1 from kodif order by c"));
+    q.execute();
+    int row = 0;
+    while (q.next()) {
+        institutions_->setRowCount(row + 1);
+        auto* item = new QTableWidgetItem(q.value(full ? 2 : 1).toString());
+        item->setData(Qt::UserRole, q.value(0).toString().trimmed());
+        institutions_->setItem(row, 0, item);
+        ++row;
+    }
+    if (!selectInstitution(ctx_.lpu) && row > 0)
+        institutions_->selectRow(0);
+}
+
+void ControlWindow::fillPeriods()
+{
+    workspace::PeriodTable periods;
+    periods.load(*ctx_.db);
+    for (const workspace::Period& p : periods.all())
+        period_->addItem(p.name, p.code.trimmed());
+    const int i = period_->findData(ctx_.period.trimmed());
+    period_->setCurrentIndex(i >= 0 ? i : 0);
+}
+
+bool ControlWindow::selectInstitution(const QString& code)
+{
+    for (int r = 0; r < institutions_->rowCount(); ++r) {
+        if (institutions_->item(r, 0)->data(Qt::UserRole).toString() == code.trimmed()) {
+            institutions_->selectRow(r);
+            institutions_->setCurrentCell(r, 0);
+            institutions_->scrollToItem(institutions_->item(r, 0));
+            return true;
+        }
+    }
+    return false;
+}
+
+QString ControlWindow::selectedInstitution() const
+{
+    const QList<QTableWidgetItem*> items = institutions_->selectedItems();
+    return items.isEmpty() ? QString() : items.first()->data(Qt::UserRole).toString();
+}
+
+QString ControlWindow::selectedPeriod() const
+{
+    return period_->currentData().toString();
+}
+
+RunScope ControlWindow::chosenScope(const workspace::TableInfo& table) const
+{
+    const QString lpu = selectedInstitution();
+    if (lpu.isEmpty())
+        throw ControlError(QStringLiteral("Выберите учреждение или территорию."));
+    // A group table has no theme of its own: the current theme's periods rule.
+    workspace::TableInfo own = table;
+    if (!ctx_.catalog->themeOf(own))
+        own.theme = ctx_.themeCode;
+    return scopeFor(*ctx_.db, *ctx_.catalog, own, lpu, selectedPeriod(), year_->value(), ctx_.consolidated);
+}
+
+void ControlWindow::resetResult()
+{
+    okIcon_->setVisible(false);
+    errorIcon_->setVisible(false);
+    info_->clear();
+    info_->setVisible(false);
+    details_->setVisible(false);
+}
+
+void ControlWindow::showResult(bool checked, bool violations, const QString& info)
+{
+    okIcon_->setVisible(checked && !violations);
+    errorIcon_->setVisible(checked && violations);
+    info_->setText(info);
+    info_->setVisible(!info.isEmpty());
+    details_->setVisible(bool(ctx_.openLog));
+}
+
+void ControlWindow::run(Progress& progress)
+{
+    if (running_)
+        return;
+    running_ = true;
+    progress_ = &progress;
+    struct Reset {
+        ControlWindow& w;
+        ~Reset()
+        {
+            w.running_ = false;
+            w.progress_ = nullptr;
+            w.gauge_->setVisible(false);
+            w.run_->setEnabled(true);
+        }
+    } reset{*this};
+    resetResult();
+    run_->setEnabled(false);
+    gauge_->setVisible(true);
+    gaugeLabel_->clear();
+    try {
+        runWith(progress);
+    } catch (const ControlError& e) {
+        ctx_.prompter->message(caption::Error, e.message(), MessageIcon::Error);
+    }
+}
+
+void ControlWindow::runClick()
+{
+    try {
+        WidgetProgress progress(gauge_, gaugeLabel_, close_);
+        run(progress);
+    } catch (...) {
+        if (!ctx_.errorHandler)
+            throw;
+        ctx_.errorHandler(std::current_exception());
+    }
+}
+
+void ControlWindow::reject()
+{
+    if (running_) {
+        // The close button reads "Прервать": a stop, honoured at the next item.
+        if (progress_)
+            progress_->requestStop();
+        return;
+    }
+    QDialog::reject();
+}
+
+} // namespace vexa::control

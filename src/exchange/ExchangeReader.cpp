@@ -1,0 +1,661 @@
+#include "exchange/ExchangeReader.h"
+
+#include <QFile>
+#include <QHash>
+#include <array>
+#include <deque>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <stdexcept>
+
+namespace vexa::exchange {
+
+namespace {
+
+constexpr qint64 ChunkSize = 64 * 1024;
+// The header is shown to the user as one line: a hostile file cannot make
+// it grow without bound.
+constexpr qsizetype HeaderTextLimit = 64 * 1024;
+
+bool isBlank(const xmlChar* s, int len)
+{
+    for (int i = 0; i < len; ++i)
+        if (s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '\n')
+            return false;
+    return true;
+}
+
+void appendEscaped(QByteArray& out, const char* s, qsizetype len)
+{
+    for (qsizetype i = 0; i < len; ++i) {
+        switch (s[i]) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += s[i];
+        }
+    }
+}
+
+// Serialises a subtree from its events: <a/> for an element without content.
+struct XmlText {
+    QByteArray text;
+    bool pendingOpen = false;
+    bool truncated = false;
+
+    void closePending()
+    {
+        if (pendingOpen) {
+            text += '>';
+            pendingOpen = false;
+        }
+    }
+    void start(const QByteArray& name)
+    {
+        closePending();
+        text += '<';
+        text += name;
+        pendingOpen = true;
+    }
+    void chars(const char* s, qsizetype len)
+    {
+        closePending();
+        appendEscaped(text, s, len);
+    }
+    void end(const QByteArray& name)
+    {
+        if (pendingOpen) {
+            text += "/>";
+            pendingOpen = false;
+        } else {
+            text += "</";
+            text += name;
+            text += '>';
+        }
+    }
+};
+
+QString decodeSourceLine(const QByteArray& line)
+{
+    const QString utf8 = QString::fromUtf8(line);
+    if (!utf8.contains(QChar(QChar::ReplacementCharacter)))
+        return utf8;
+    return fromCp1251(line);
+}
+
+// The text of the file's line `line` around `column` (both from 1).
+QString sourceAround(const QString& path, int line, int column)
+{
+    QFile f(path);
+    if (line <= 0 || !f.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray current;
+    int n = 1;
+    char buf[65536];
+    while (n <= line) {
+        const qint64 got = f.read(buf, sizeof buf);
+        if (got <= 0)
+            break;
+        for (qint64 i = 0; i < got; ++i) {
+            if (buf[i] == '\n') {
+                if (n == line)
+                    goto done;
+                ++n;
+                current.clear();
+            } else if (n == line) {
+                // Keep a window around the column only.
+                current.append(buf[i]);
+                if (current.size() > column + 200)
+                    goto done;
+            }
+        }
+    }
+done:
+    while (current.endsWith('\r'))
+        current.chop(1);
+    const qsizetype from = std::max<qsizetype>(0, column - 60);
+    QByteArray window = current.mid(from, 120);
+    QString s = decodeSourceLine(window).simplified();
+    if (from > 0)
+        s.prepend(QStringLiteral("..."));
+    if (from + 120 < current.size())
+        s.append(QStringLiteral("..."));
+    return s;
+}
+
+// Whether the file holds nothing but a declaration, comments, processing
+// instructions and blanks: a document without a root element.
+bool onlyProlog(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 1024 * 1024)
+        return false;
+    QByteArray s = f.readAll();
+    for (;;) {
+        s = s.trimmed();
+        if (s.startsWith("\xEF\xBB\xBF"))
+            s = s.mid(3);
+        else if (s.startsWith("<?") && s.indexOf("?>") > 0)
+            s = s.mid(s.indexOf("?>") + 2);
+        else if (s.startsWith("<!--") && s.indexOf("-->") > 0)
+            s = s.mid(s.indexOf("-->") + 3);
+        else
+            break;
+    }
+    return s.isEmpty();
+}
+
+void ignoreMessage(void*, const char*, ...) {}
+
+// Some faults (a failed input conversion) are printed by libxml2 through its
+// generic channel rather than the parser's handler: kept quiet while our
+// parser runs, the fault itself still ends the parse.
+class QuietGenericErrors {
+public:
+    QuietGenericErrors()
+        : handler_(xmlGenericError)
+        , context_(xmlGenericErrorContext)
+    {
+        xmlSetGenericErrorFunc(nullptr, &ignoreMessage);
+    }
+    ~QuietGenericErrors() { xmlSetGenericErrorFunc(context_, handler_); }
+
+private:
+    xmlGenericErrorFunc handler_;
+    void* context_;
+};
+
+} // namespace
+
+QString parseErrorMessage(const ParseProblem& p)
+{
+    return QStringLiteral("Ошибка в строке ") + QString::number(p.line) + QStringLiteral(", позиция ") +
+           QString::number(p.column) + QStringLiteral(" (") + p.source + QStringLiteral(")") + QStringLiteral(":\r\n") +
+           p.explanation;
+}
+
+QString Validation::message() const
+{
+    switch (fault) {
+    case Fault::None: return QString();
+    case Fault::Parse: return parseErrorMessage(parse);
+    case Fault::NoRoot: return text::NoRoot;
+    case Fault::NoHeader: return text::NoHeader;
+    case Fault::NoVersion: return text::NoVersion;
+    case Fault::NoData: return text::NoData;
+    case Fault::EmptyData: return text::EmptyData;
+    }
+    return QString();
+}
+
+// The SAX side: one parse of the file, collecting what validation needs
+// and, when asked, the records of the first DATA.
+struct ExchangeReader::Impl {
+    explicit Impl(bool collect) : collectRecords(collect) {}
+    ~Impl()
+    {
+        if (ctxt) {
+            if (ctxt->myDoc)
+                xmlFreeDoc(ctxt->myDoc);
+            xmlFreeParserCtxt(ctxt);
+        }
+    }
+
+    const bool collectRecords;
+    // Stop at the end of the first DATA (the file was validated before);
+    // otherwise read on to the end so that the same pass validates it.
+    bool stopAtDataEnd = false;
+    xmlParserCtxtPtr ctxt = nullptr;
+    QFile file;
+    bool eof = false;
+    bool transcode = false;
+    QByteArray utf8;
+    qint64 bytesRead = 0;
+
+    // First fatal error.
+    bool failed = false;
+    int errorCode = 0;
+    ParseProblem problem;
+
+    int depth = 0; // depth of the next element to start (root: 0)
+    bool rootSeen = false;
+
+    // First HEADER
+    int headerDepth = -1;
+    bool headerSeen = false;
+    XmlText headerText;
+    NamedValues headerFields;
+    QByteArray headerFieldText;
+
+    // First VERSION_SPR
+    int versionDepth = -1;
+    bool versionSeen = false;
+    bool versionChildDone = false;
+    QByteArray versionText;
+
+    // First DATA
+    int dataDepth = -1;
+    bool dataSeen = false;
+    bool dataOpen = false;
+    bool dataClosed = false;
+    int count = 0;
+
+    // The record being read (collectRecords only).
+    bool inRecord = false;
+    ExchangeRecord record;
+    bool inField = false;
+    size_t lastFieldCount = 0;
+    QByteArray fieldText;
+    std::deque<ExchangeRecord> ready;
+
+    // One shared string per element name (the parser's dictionary gives
+    // each name one pointer); a small direct-mapped cache in front.
+    struct NameSlot {
+        const xmlChar* key = nullptr;
+        QString name;
+    };
+    std::array<NameSlot, 256> nameSlots;
+    std::vector<NameSlot> fieldNames; // by place in the record
+    QHash<const xmlChar*, QString> names;
+    QHash<const xmlChar*, QByteArray> rawNames;
+
+    QString nameOf(const xmlChar* local, const xmlChar* prefix)
+    {
+        if (prefix)
+            return QString::fromUtf8(reinterpret_cast<const char*>(prefix)) + QLatin1Char(':') +
+                   QString::fromUtf8(reinterpret_cast<const char*>(local));
+        NameSlot& slot = nameSlots[(reinterpret_cast<quintptr>(local) >> 3) & 255];
+        if (slot.key == local)
+            return slot.name;
+        auto it = names.constFind(local);
+        if (it == names.constEnd())
+            it = names.insert(local, QString::fromUtf8(reinterpret_cast<const char*>(local)));
+        slot.key = local;
+        slot.name = *it;
+        return *it;
+    }
+    QByteArray rawName(const xmlChar* local, const xmlChar* prefix)
+    {
+        if (prefix)
+            return QByteArray(reinterpret_cast<const char*>(prefix)) + ':' +
+                   QByteArray(reinterpret_cast<const char*>(local));
+        auto it = rawNames.constFind(local);
+        if (it != rawNames.constEnd())
+            return *it;
+        const QByteArray n(reinterpret_cast<const char*>(local));
+        rawNames.insert(local, n);
+        return n;
+    }
+
+    static bool is(const xmlChar* local, const xmlChar* prefix, const char* name)
+    {
+        return !prefix && xmlStrEqual(local, BAD_CAST name);
+    }
+
+    void onStart(const xmlChar* local, const xmlChar* prefix)
+    {
+        const int d = depth++;
+        if (!rootSeen)
+            rootSeen = true;
+
+        if (headerDepth >= 0) {
+            if (headerText.text.size() < HeaderTextLimit)
+                headerText.start(rawName(local, prefix));
+            else
+                headerText.truncated = true;
+            if (d == headerDepth + 1)
+                headerFieldText.clear();
+        } else if (!headerSeen && is(local, prefix, element::Header)) {
+            headerSeen = true;
+            headerDepth = d;
+            headerText.start(element::Header);
+        }
+
+        if (versionDepth >= 0) {
+            versionChildDone = true; // an element ends the first child's text
+        } else if (!versionSeen && is(local, prefix, element::VersionSpr)) {
+            versionSeen = true;
+            versionDepth = d;
+        }
+
+        if (dataOpen) {
+            if (d == dataDepth + 1) {
+                ++count;
+                if (collectRecords) {
+                    inRecord = true;
+                    record = ExchangeRecord();
+                    record.fields.reserve(lastFieldCount);
+                    record.name = nameOf(local, prefix);
+                    record.empty = true;
+                }
+            } else if (inRecord) {
+                record.empty = false;
+                if (d == dataDepth + 2) {
+                    inField = true;
+                    fieldText.clear();
+                    // Records repeat their fields in the same order: the name
+                    // at the same place is most likely the same one.
+                    const size_t i = record.fields.size();
+                    if (i >= fieldNames.size())
+                        fieldNames.resize(i + 1);
+                    NameSlot& slot = fieldNames[i];
+                    if (slot.key != local || prefix) {
+                        slot.key = prefix ? nullptr : local;
+                        slot.name = nameOf(local, prefix);
+                    }
+                    record.fields.push_back({slot.name, QString()});
+                } else if (record.fault.isEmpty()) {
+                    record.fault = QStringLiteral("Поле \"") +
+                                   (record.fields.empty() ? QString() : record.fields.back().name) +
+                                   QStringLiteral("\" содержит вложенный элемент \"") + nameOf(local, prefix) +
+                                   QStringLiteral("\"");
+                }
+            }
+        } else if (!dataSeen && is(local, prefix, element::Data)) {
+            dataSeen = true;
+            dataOpen = true;
+            dataDepth = d;
+        }
+    }
+
+    void onEnd(const xmlChar* local, const xmlChar* prefix)
+    {
+        const int d = --depth;
+        if (headerDepth >= 0) {
+            if (d == headerDepth) {
+                headerText.end(element::Header);
+                headerDepth = -1;
+            } else {
+                if (!headerText.truncated)
+                    headerText.end(rawName(local, prefix));
+                if (d == headerDepth + 1)
+                    headerFields.push_back({nameOf(local, prefix), QString::fromUtf8(headerFieldText)});
+            }
+        }
+        if (versionDepth >= 0) {
+            if (d == versionDepth)
+                versionDepth = -1;
+            else if (d == versionDepth + 1)
+                versionChildDone = true;
+        }
+        if (dataOpen) {
+            if (d == dataDepth) {
+                dataOpen = false;
+                dataClosed = true;
+                if (collectRecords && stopAtDataEnd)
+                    xmlStopParser(ctxt); // nothing after the first DATA matters now
+            } else if (inRecord && d == dataDepth + 2 && inField) {
+                inField = false;
+                record.fields.back().value = QString::fromUtf8(fieldText);
+            } else if (inRecord && d == dataDepth + 1) {
+                inRecord = false;
+                lastFieldCount = record.fields.size();
+                ready.push_back(std::move(record));
+                record = ExchangeRecord();
+            }
+        }
+    }
+
+    void onChars(const xmlChar* s, int len)
+    {
+        if (headerDepth >= 0) {
+            if (headerText.text.size() < HeaderTextLimit)
+                headerText.chars(reinterpret_cast<const char*>(s), len);
+            else
+                headerText.truncated = true;
+            if (depth > headerDepth + 1)
+                headerFieldText.append(reinterpret_cast<const char*>(s), len);
+        }
+        if (versionDepth >= 0 && !versionChildDone && depth == versionDepth + 1)
+            versionText.append(reinterpret_cast<const char*>(s), len);
+        if (inRecord) {
+            if (inField) {
+                fieldText.append(reinterpret_cast<const char*>(s), len);
+            } else if (depth == dataDepth + 2 && !isBlank(s, len)) {
+                record.empty = false; // text directly inside the record
+            }
+        }
+    }
+
+    void onReference(const xmlChar* name)
+    {
+        if (inRecord && record.fault.isEmpty())
+            record.fault = QStringLiteral("Ссылка на сущность &") +
+                           QString::fromUtf8(reinterpret_cast<const char*>(name)) +
+                           QStringLiteral("; не допускается");
+        if (inRecord)
+            record.empty = false;
+    }
+
+    void onError(const xmlError* e)
+    {
+        if (failed || !e || e->level != XML_ERR_FATAL || (collectRecords && stopAtDataEnd && dataClosed))
+            return;
+        failed = true;
+        errorCode = e->code;
+        problem.line = e->line;
+        problem.column = e->int2;
+        problem.explanation = QString::fromUtf8(e->message ? e->message : "").trimmed();
+    }
+
+    // SAX entry points.
+    static void start(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar*, int, const xmlChar**,
+                      int, int, const xmlChar**)
+    {
+        static_cast<Impl*>(ctx)->onStart(local, prefix);
+    }
+    static void end(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar*)
+    {
+        static_cast<Impl*>(ctx)->onEnd(local, prefix);
+    }
+    static void chars(void* ctx, const xmlChar* s, int len) { static_cast<Impl*>(ctx)->onChars(s, len); }
+    static void reference(void* ctx, const xmlChar* name) { static_cast<Impl*>(ctx)->onReference(name); }
+    static void structuredError(void* ctx, xmlErrorPtr e) { static_cast<Impl*>(ctx)->onError(e); }
+
+    bool open(const QString& path)
+    {
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            failed = true;
+            problem.explanation = QStringLiteral("Не удалось открыть файл: ") + file.errorString();
+            return false;
+        }
+        static xmlSAXHandler handler = [] {
+            xmlSAXHandler h{};
+            h.initialized = XML_SAX2_MAGIC;
+            h.startElementNs = &Impl::start;
+            h.endElementNs = &Impl::end;
+            h.characters = &Impl::chars;
+            h.cdataBlock = &Impl::chars;
+            h.reference = &Impl::reference;
+            h.serror = &Impl::structuredError;
+            return h;
+        }();
+        const QByteArray name = QFile::encodeName(path);
+        ctxt = xmlCreatePushParserCtxt(&handler, this, nullptr, 0, name.constData());
+        if (!ctxt) {
+            failed = true;
+            problem.explanation = QStringLiteral("Не удалось начать разбор файла");
+            return false;
+        }
+        // No network, no entity substitution, no external DTD.
+        int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+        // A file declared windows-1251 is turned into UTF-8 here, by table,
+        // which is much cheaper than the parser's general converters.
+        const QByteArray head = file.peek(512);
+        if (head.startsWith("<?xml")) {
+            const QByteArray declaration = head.left(head.indexOf("?>")).toLower();
+            for (const char* enc : {"\"windows-1251\"", "'windows-1251'", "\"cp1251\"", "'cp1251'"})
+                if (declaration.contains(enc))
+                    transcode = true;
+        }
+        if (transcode)
+            options |= XML_PARSE_IGNORE_ENC;
+        xmlCtxtUseOptions(ctxt, options);
+        return true;
+    }
+
+    // Feeds the next chunk; false at the end of the parse.
+    bool feed()
+    {
+        if (eof || failed)
+            return false;
+        QuietGenericErrors quiet;
+        char buf[ChunkSize];
+        const qint64 got = file.read(buf, sizeof buf);
+        if (got < 0) {
+            failed = true;
+            problem.explanation = QStringLiteral("Ошибка чтения файла: ") + file.errorString();
+            eof = true;
+            return false;
+        }
+        const bool last = got == 0;
+        bytesRead += got;
+        int rc;
+        if (transcode && got > 0) {
+            utf8.clear();
+            appendCp1251AsUtf8(utf8, buf, got);
+            rc = xmlParseChunk(ctxt, utf8.constData(), int(utf8.size()), 0);
+        } else {
+            rc = xmlParseChunk(ctxt, buf, int(got), last ? 1 : 0);
+        }
+        if (last)
+            eof = true;
+        const bool stopped = collectRecords && stopAtDataEnd && dataClosed;
+        if (rc != 0 && !failed && !stopped) {
+            // A fatal error that did not come through the handler.
+            const xmlError* e = xmlCtxtGetLastError(ctxt);
+            if (e)
+                onError(e);
+            if (!failed) {
+                failed = true;
+                errorCode = rc;
+                problem.explanation = QStringLiteral("Ошибка разбора XML (код %1)").arg(rc);
+            }
+        }
+        if (stopped)
+            eof = true;
+        return !eof && !failed;
+    }
+};
+
+ExchangeReader::ExchangeReader(QString path)
+    : path_(std::move(path))
+{
+}
+
+ExchangeReader::~ExchangeReader() = default;
+
+void ExchangeReader::startRecords()
+{
+    if (d_)
+        return;
+    d_ = std::make_unique<Impl>(true);
+    d_->stopAtDataEnd = validated_;
+    d_->open(path_);
+}
+
+Validation ExchangeReader::validationOf(Impl& scan, bool requireVersion)
+{
+    Validation v;
+    if (!scan.failed && scan.ctxt && !scan.ctxt->wellFormed) {
+        scan.failed = true;
+        scan.problem.explanation = QStringLiteral("Файл не является правильным XML-документом");
+    }
+    headerXml_ = QString::fromUtf8(scan.headerText.text);
+    headerFields_ = scan.headerFields;
+    version_ = QString::fromUtf8(scan.versionText).trimmed();
+    recordCount_ = scan.count;
+    v.headerFound = scan.headerSeen;
+
+    if (scan.failed) {
+        if (!scan.rootSeen && onlyProlog(path_)) {
+            v.fault = Fault::NoRoot;
+        } else {
+            v.fault = Fault::Parse;
+            v.parse = scan.problem;
+            v.parse.source = sourceAround(path_, v.parse.line, v.parse.column);
+        }
+    } else if (!scan.rootSeen) {
+        v.fault = Fault::NoRoot;
+    } else if (!scan.headerSeen) {
+        v.fault = Fault::NoHeader;
+    } else if (requireVersion && !scan.versionSeen) {
+        v.fault = Fault::NoVersion;
+    } else if (!scan.dataSeen) {
+        v.fault = Fault::NoData;
+    } else if (scan.count == 0) {
+        v.fault = Fault::EmptyData;
+    }
+    return v;
+}
+
+Validation ExchangeReader::validate(bool requireVersion)
+{
+    Impl scan(false);
+    if (scan.open(path_))
+        while (scan.feed()) {
+        }
+    validated_ = true;
+    return validationOf(scan, requireVersion);
+}
+
+bool ExchangeReader::next(ExchangeRecord& record)
+{
+    startRecords();
+    while (d_->ready.empty())
+        if (d_->dataClosed || !d_->feed())
+            if (d_->ready.empty())
+                return false;
+    record = std::move(d_->ready.front());
+    d_->ready.pop_front();
+    return true;
+}
+
+Validation ExchangeReader::finish(bool requireVersion)
+{
+    startRecords();
+    while (d_->feed()) {
+    }
+    return validationOf(*d_, requireVersion);
+}
+
+bool ExchangeReader::failed() const
+{
+    return d_ && d_->failed;
+}
+
+qint64 ExchangeReader::bytesRead() const
+{
+    return d_ ? d_->bytesRead : 0;
+}
+
+bool ExchangeReader::headerSeen() const
+{
+    return d_ && d_->headerSeen && d_->headerDepth < 0;
+}
+
+QString ExchangeReader::headerSoFar() const
+{
+    return d_ ? QString::fromUtf8(d_->headerText.text) : QString();
+}
+
+QString recordText(const ExchangeRecord& r)
+{
+    XmlText x;
+    const QByteArray name = r.name.toUtf8();
+    x.start(name);
+    for (const ExchangeField& f : r.fields) {
+        const QByteArray fn = f.name.toUtf8();
+        x.start(fn);
+        const QByteArray v = f.value.toUtf8();
+        if (!v.isEmpty())
+            x.chars(v.constData(), v.size());
+        x.end(fn);
+    }
+    x.end(name);
+    return QString::fromUtf8(x.text);
+}
+
+} // namespace vexa::exchange

@@ -1,0 +1,103 @@
+#pragma once
+// A condition page of the settings window ("Условия контроля", "Условия
+// подсчета"): the report tables of the current theme, the ranges of the
+// selected table and the conditions (or formulas) of the selected range.
+// The administrator adds, changes and deletes ranges and conditions; a text
+// is checked before it is saved, and a broken one is refused with what is
+// wrong. Everyone else only reads.
+
+#include "settings/ConditionStore.h"
+
+#include <QWidget>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+
+namespace vexa {
+class Prompter;
+namespace workspace {
+class TableCatalog;
+}
+} // namespace vexa
+
+namespace vexa::settings {
+
+class ConditionPage : public QWidget {
+    Q_OBJECT
+public:
+    ConditionPage(db::Database& db, ConditionKind kind, bool administrator, Prompter& prompter,
+                  const workspace::TableCatalog& catalog, const QString& themeCode, int year,
+                  QWidget* parent = nullptr);
+
+    // Selects a table of the list by its number (the main window's table).
+    bool selectTable(int ntbl);
+    int currentTable() const;
+    const std::vector<ConditionRange>& ranges() const { return ranges_; }
+    const std::vector<Condition>& conditions() const { return conditions_; }
+    void selectRange(int index);
+    void selectCondition(int index);
+
+    QListWidget* tableList() const { return tables_; }
+    QTableWidget* rangeGrid() const { return rangeGrid_; }
+    QTableWidget* conditionGrid() const { return conditionGrid_; }
+    QLineEdit* firstEdit() const { return first_; }
+    QLineEdit* lastEdit() const { return last_; }
+    QLineEdit* numberEdit() const { return number_; }
+    QLineEdit* textEdit() const { return text_; }
+    QLineEdit* mgEdit() const { return mg_; }
+    QPushButton* addRangeButton() const { return addRange_; }
+    QPushButton* saveRangeButton() const { return saveRange_; }
+    QPushButton* deleteRangeButton() const { return deleteRange_; }
+    QPushButton* addConditionButton() const { return addCondition_; }
+    QPushButton* saveConditionButton() const { return saveCondition_; }
+    QPushButton* deleteConditionButton() const { return deleteCondition_; }
+
+    // The administrator's commands (nothing happens for anyone else).
+    void addRangeClick();
+    void saveRangeClick();
+    void deleteRangeClick();
+    void addConditionClick();
+    void saveConditionClick();
+    void deleteConditionClick();
+
+private:
+    void fillTables(const QString& themeCode);
+    void tableChanged();
+    void fillRanges(int keepId);
+    void rangeChanged();
+    void fillConditions(const QString& keepNumber);
+    void conditionChanged();
+    template <class F>
+    bool attempt(F&& work);
+
+    ConditionStore store_;
+    Prompter& prompter_;
+    const workspace::TableCatalog& catalog_;
+    QString theme_;
+    int year_;
+    std::vector<int> tableNumbers_;
+    std::vector<ConditionRange> ranges_;
+    std::vector<Condition> conditions_;
+    bool filling_ = false;
+
+    QListWidget* tables_ = nullptr;
+    QTableWidget* rangeGrid_ = nullptr;
+    QTableWidget* conditionGrid_ = nullptr;
+    QLineEdit* first_ = nullptr;
+    QLineEdit* last_ = nullptr;
+    QLineEdit* number_ = nullptr;
+    QLineEdit* text_ = nullptr;
+    QLineEdit* mg_ = nullptr;
+    QPushButton* addRange_ = nullptr;
+    QPushButton* saveRange_ = nullptr;
+    QPushButton* deleteRange_ = nullptr;
+    QPushButton* addCondition_ = nullptr;
+    QPushButton* saveCondition_ = nullptr;
+    QPushButton* deleteCondition_ = nullptr;
+};
+
+} // namespace vexa::settings

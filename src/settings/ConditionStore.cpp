@@ -1,0 +1,219 @@
+#include "settings/ConditionStore.h"
+
+#include "db/BatchScope.h"
+#include "db/Database.h"
+#include "db/Query.h"
+
+namespace vexa::settings {
+
+namespace {
+
+// Each change is committed at once, unless it is part of a larger batch
+// (whose savepoint a commit would end).
+void commitNow(db::Database& db)
+{
+    if (db.batchDepth() == 0)
+        db.commitRetaining();
+}
+
+} // namespace
+
+ConditionError::ConditionError(const QString& text)
+    : std::runtime_error(text.toStdString())
+{
+}
+
+std::optional<qint64> parseConditionNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 8)
+        return std::nullopt;
+    qint64 n = 0;
+    for (QChar ch : t) {
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return std::nullopt;
+        n = n * 10 + (ch.unicode() - '0');
+    }
+    return n;
+}
+
+QString conditionNumber(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
+}
+
+std::optional<std::pair<qint64, qint64>> rangeBounds(const ConditionRange& range)
+{
+    const auto a = parseConditionNumber(range.first);
+    const auto b = parseConditionNumber(range.last);
+    if (!a || !b)
+        return std::nullopt;
+    return std::make_pair(*a, *b);
+}
+
+ConditionStore::ConditionStore(db::Database& db, ConditionKind kind, bool administrator)
+    : db_(db), kind_(kind), administrator_(administrator)
+{
+}
+
+QString ConditionStore::rangeTable() const
+{
+    return kind_ == ConditionKind::Control ? QStringLiteral("USLK") : QStringLiteral("USLC");
+}
+
+QString ConditionStore::textTable() const
+{
+    return kind_ == ConditionKind::Control ? QStringLiteral("POKAZ") : QStringLiteral("POKAZC");
+}
+
+void ConditionStore::requireAdministrator() const
+{
+    if (!administrator_)
+        throw ConditionError(AdministratorOnlyText);
+}
+
+QString ConditionStore::normalized(const QString& number) const
+{
+    const auto n = parseConditionNumber(number);
+    if (!n)
+        throw ConditionError(BadNumberText);
+    return conditionNumber(*n);
+}
+
+std::vector<ConditionRange> ConditionStore::ranges(int ntbl)
+{
+    std::vector<ConditionRange> list;
+    db::Query q(db_, QStringLiteral("select autoinc, forma, usl1, usl2 from ") + rangeTable()
+                         + QStringLiteral(" where forma = ? order by autoinc"));
+    q.execute({QStringLiteral("%1").arg(ntbl, 3, 10, QLatin1Char('0'))});
+    while (q.next())
+        list.push_back({int(q.value(0).toInt()), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                        q.value(3).toString().trimmed()});
+    return list;
+}
+
+ConditionRange ConditionStore::addRange(int ntbl, const QString& first, const QString& last)
+{
+    requireAdministrator();
+    ConditionRange r{0, QStringLiteral("%1").arg(ntbl, 3, 10, QLatin1Char('0')), normalized(first), normalized(last)};
+    r.id = db_.nextId();
+    db_.execute(QStringLiteral("insert into ") + rangeTable()
+                    + QStringLiteral(" (autoinc, forma, usl1, usl2) values (?, ?, ?, ?)"),
+                {r.id, r.forma, r.first, r.last});
+    commitNow(db_);
+    return r;
+}
+
+ConditionRange ConditionStore::updateRange(int id, const QString& first, const QString& last)
+{
+    requireAdministrator();
+    const QString a = normalized(first);
+    const QString b = normalized(last);
+    db_.execute(QStringLiteral("update ") + rangeTable() + QStringLiteral(" set usl1 = ?, usl2 = ? where autoinc = ?"),
+                {a, b, id});
+    commitNow(db_);
+    db::Query q(db_, QStringLiteral("select forma from ") + rangeTable() + QStringLiteral(" where autoinc = ?"));
+    q.execute({id});
+    const QString forma = q.next() ? q.value(0).toString().trimmed() : QString();
+    return {id, forma, a, b};
+}
+
+void ConditionStore::deleteRange(int id)
+{
+    requireAdministrator();
+    db_.execute(QStringLiteral("delete from ") + rangeTable() + QStringLiteral(" where autoinc = ?"), {id});
+    commitNow(db_);
+}
+
+std::vector<Condition> ConditionStore::conditions(const ConditionRange& range)
+{
+    std::vector<Condition> list;
+    const auto bounds = rangeBounds(range);
+    if (!bounds || bounds->second < bounds->first)
+        return list;
+    // Stored numbers are eight digits: between the padded bounds, text order
+    // is number order.
+    const bool control = kind_ == ConditionKind::Control;
+    db::Query q(db_, QStringLiteral("select a1, a2") + (control ? QStringLiteral(", mg") : QString())
+                         + QStringLiteral(" from ") + textTable()
+                         + QStringLiteral(" where a1 between ? and ? and a1 similar to '[0-9]{8}' order by a1"));
+    q.execute({conditionNumber(bounds->first), conditionNumber(bounds->second)});
+    while (q.next())
+        list.push_back({q.value(0).toString(), q.value(1).toString(),
+                        control ? q.value(2).toString().trimmed() : QString()});
+    return list;
+}
+
+std::optional<Condition> ConditionStore::condition(const QString& number)
+{
+    const bool control = kind_ == ConditionKind::Control;
+    db::Query q(db_, QStringLiteral("select a1, a2") + (control ? QStringLiteral(", mg") : QString())
+                         + QStringLiteral(" from ") + textTable() + QStringLiteral(" where a1 = ?"));
+    q.execute({number});
+    if (!q.next())
+        return std::nullopt;
+    return Condition{q.value(0).toString(), q.value(1).toString(), control ? q.value(2).toString().trimmed() : QString()};
+}
+
+std::optional<QString> ConditionStore::check(const QString& number, const QString& text, const QString& theme,
+                                             int year)
+{
+    const QString kind = kind_ == ConditionKind::Control ? QStringLiteral("K") : QStringLiteral("C");
+    QString err;
+    {
+        // The compiler leaves its result in the transaction's work tables
+        // (and may keep it in its cache): all of it is undone here.
+        db::BatchScope scope(db_);
+        const std::int64_t stamp = db_.scalarInt(QStringLiteral("select gen_id(ctl_meta_stamp, 0) from rdb$database"));
+        try {
+            db_.execute(QStringLiteral("execute procedure ctl_compile(?, ?, ?, ?, ?, ?, ?)"),
+                        {kind, number, text, theme.trimmed(), QString(), year, stamp});
+            err = db_.scalarText(QStringLiteral("select first 1 err from ctl_cur"));
+        } catch (const db::DbError& e) {
+            err = e.procedureText().isEmpty() ? e.message() : e.procedureText();
+        }
+        scope.rollback();
+    }
+    if (err.trimmed().isEmpty())
+        return std::nullopt;
+    return QStringLiteral("Ошибка в условии ") + number + QStringLiteral(": ") + err.trimmed();
+}
+
+Condition ConditionStore::save(const QString& previousNumber, const Condition& condition, const QString& theme,
+                               int year)
+{
+    requireAdministrator();
+    Condition c{normalized(condition.number), condition.text.trimmed(), condition.mg.trimmed()};
+    if (c.text.isEmpty())
+        throw ConditionError(EmptyTextText);
+    const QString previous = previousNumber.trimmed();
+    if (c.number != previous && this->condition(c.number))
+        throw ConditionError(NumberTakenText + c.number);
+    if (auto wrong = check(c.number, c.text, theme, year))
+        throw ConditionError(*wrong);
+    const bool control = kind_ == ConditionKind::Control;
+    const db::Value mg = c.mg.isEmpty() ? db::Value() : db::Value(c.mg);
+    if (previous.isEmpty()) {
+        if (control)
+            db_.execute(QStringLiteral("insert into pokaz (a1, a2, mg) values (?, ?, ?)"), {c.number, c.text, mg});
+        else
+            db_.execute(QStringLiteral("insert into pokazc (a1, a2) values (?, ?)"), {c.number, c.text});
+    } else {
+        if (control)
+            db_.execute(QStringLiteral("update pokaz set a1 = ?, a2 = ?, mg = ? where a1 = ?"),
+                        {c.number, c.text, mg, previous});
+        else
+            db_.execute(QStringLiteral("update pokazc set a1 = ?, a2 = ? where a1 = ?"), {c.number, c.text, previous});
+    }
+    commitNow(db_);
+    return c;
+}
+
+void ConditionStore::remove(const QString& number)
+{
+    requireAdministrator();
+    db_.execute(QStringLiteral("delete from ") + textTable() + QStringLiteral(" where a1 = ?"), {number});
+    commitNow(db_);
+}
+
+} // namespace vexa::settings

@@ -1,0 +1,196 @@
+// The exchange commands of vexa-batch: the nightly chain export → import,
+// the mass import, the reference and structure exports, and the refusals.
+
+#include "ExchangeFixture.h"
+#include "admin/Password.h"
+#include "admin/UserStore.h"
+#include "db/Settings.h"
+#include "exchange/ExchangeBatch.h"
+#include "exchange/MassImport.h"
+
+#include <QFileInfo>
+
+using namespace vexa;
+using namespace vexa::exchange;
+using namespace vexa::test;
+
+namespace {
+
+struct Outcome {
+    int rc = -1;
+    QString out, err;
+};
+
+} // namespace
+
+class ExchangeBatchTest : public ExchangeFixture {
+protected:
+    ExchangeBatchTest()
+    {
+        addExchangeCommands(commands_);
+        qputenv("VEXA_HOME", folder().toUtf8()); // the journals go to the program folder
+    }
+    ~ExchangeBatchTest() override { qunsetenv("VEXA_HOME"); }
+
+    // Runs a command as vexa-batch would after parsing its command line.
+    Outcome run(const QString& command, const QStringList& positional, const QMap<QString, QString>& options = {},
+            const QStringList& flags = {})
+    {
+        batch::Args a;
+        a.positional = positional;
+        a.options = options;
+        a.flags = flags;
+        Outcome r;
+        QTextStream out(&r.out), err(&r.err);
+        r.rc = commands_.at(command).handler(a, out, err);
+        out.flush();
+        err.flush();
+        return r;
+    }
+
+    batch::Registry commands_;
+};
+
+TEST_F(ExchangeBatchTest, CommandsAreRegisteredWithTheirOptions)
+{
+    for (const char* name : {"export", "import", "mass-import", "export-reference", "export-structure"})
+        ASSERT_TRUE(commands_.count(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(commands_.at(QStringLiteral("import")).positional, 2);
+    EXPECT_TRUE(commands_.at(QStringLiteral("export")).flags.contains(QStringLiteral("svod")));
+    EXPECT_TRUE(commands_.at(QStringLiteral("export")).valueOptions.contains(QStringLiteral("tables")));
+}
+
+TEST_F(ExchangeBatchTest, NightlyExportThenImportElsewhere)
+{
+    const QString file = path(QStringLiteral("night.xml"));
+    const Outcome e = run(QStringLiteral("export"), {t_.path},
+                      {{QStringLiteral("lpu"), QStringLiteral("170201")},
+                       {QStringLiteral("period"), QStringLiteral("Iп")},
+                       {QStringLiteral("year"), QStringLiteral("2025")},
+                       {QStringLiteral("tables"), QStringLiteral("12,10")},
+                       {QStringLiteral("out"), file}});
+    ASSERT_EQ(e.rc, 0) << e.err.toStdString();
+    const std::int64_t expected =
+        count(QStringLiteral("select count(*) from tbl where lpu = '170201' and period = 'Iп' and god = 2025 and ntbl in (10, 12)"));
+    EXPECT_TRUE(e.out.contains(QStringLiteral("Выгружено записей: ") + QString::number(expected))) << e.out.toStdString();
+    EXPECT_TRUE(fromCp1251(readFile(path(ExportJournalName))).contains(QStringLiteral("Таблицы: 12;10")));
+
+    TempDatabase other = makeDatabase(true);
+    other.db->execute(QStringLiteral("delete from tbl where lpu = '170201'"));
+    other.db->commitRetaining();
+    other.db.reset(); // the batch opens the file itself
+
+    const Outcome dry = run(QStringLiteral("import"), {other.path, file}, {{QStringLiteral("keep"), QStringLiteral("no")}});
+    EXPECT_EQ(dry.rc, 0) << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.contains(NotKeptLine));
+    const Outcome real = run(QStringLiteral("import"), {other.path, file});
+    EXPECT_EQ(real.rc, 0) << real.err.toStdString();
+    EXPECT_TRUE(real.out.contains(KeptLine)) << real.out.toStdString();
+
+    db::ConnectionParams cp;
+    cp.database = other.path;
+    auto check = db::Database::connect(cp);
+    EXPECT_EQ(check->scalarInt(QStringLiteral("select count(*) from tbl where lpu = '170201'")), expected);
+    EXPECT_EQ(fromCp1251(readFile(path(ImportJournalName))).count(JournalSeparator), 2);
+}
+
+TEST_F(ExchangeBatchTest, ImportWithAFailingRecordKeepsNothingUnlessTold)
+{
+    const QString file = writeFile(path(QStringLiteral("bad.xml")),
+                                   exchangeFile({}, QStringLiteral(
+                                       "<TBL><NTBL>12</NTBL><LPU>170101</LPU><PERIOD>Iп</PERIOD><GOD>2077</GOD><ROW>001</ROW></TBL>"
+                                       "<TBL><NTBL>12</NTBL><LPU>170101</LPU><PERIOD>Iп</PERIOD><GOD>2078</GOD><ROW>001</ROW><N1>?</N1></TBL>")));
+    const QString dbPath = t_.path;
+    t_.db.reset();
+    EXPECT_EQ(run(QStringLiteral("import"), {dbPath, file}).rc, 1);
+    db::ConnectionParams cp;
+    cp.database = dbPath;
+    EXPECT_EQ(db::Database::connect(cp)->scalarInt(QStringLiteral("select count(*) from tbl where god = 2077")), 0);
+    EXPECT_EQ(run(QStringLiteral("import"), {dbPath, file}, {{QStringLiteral("keep"), QStringLiteral("yes")}}).rc, 1);
+    EXPECT_EQ(db::Database::connect(cp)->scalarInt(QStringLiteral("select count(*) from tbl where god = 2077")), 1);
+    EXPECT_EQ(run(QStringLiteral("import"), {dbPath, file}, {{QStringLiteral("keep"), QStringLiteral("maybe")}}).rc, 2);
+}
+
+TEST_F(ExchangeBatchTest, MassImportAndReferenceFiles)
+{
+    const QString dbPath = t_.path;
+    t_.db.reset();
+    const QString sprav = path(QStringLiteral("sprav.xml"));
+    const QString struc = path(QStringLiteral("StrucTbl.xml"));
+    EXPECT_EQ(run(QStringLiteral("export-reference"), {dbPath}, {{QStringLiteral("out"), sprav}}).rc, 0);
+    const Outcome s = run(QStringLiteral("export-structure"), {dbPath},
+                      {{QStringLiteral("tables"), QStringLiteral("2,260")}, {QStringLiteral("out"), struc}});
+    EXPECT_EQ(s.rc, 0) << s.err.toStdString();
+    EXPECT_EQ(run(QStringLiteral("export-structure"), {dbPath}, {{QStringLiteral("out"), struc}}).rc, 2);
+
+    TempDatabase fresh = makeDatabase(false);
+    const QString freshPath = fresh.path;
+    fresh.db.reset();
+    const Outcome ref = run(QStringLiteral("import"), {freshPath, sprav}, {}, {QStringLiteral("reference")});
+    EXPECT_EQ(ref.rc, 0) << ref.err.toStdString() << ref.out.toStdString();
+    EXPECT_EQ(run(QStringLiteral("import"), {freshPath, struc}, {}, {QStringLiteral("reference")}).rc, 0);
+    // A data file read as a reference file lacks VERSION_SPR.
+    const QString data = writeFile(path(QStringLiteral("d.xml")), exchangeFile({}, QStringLiteral("<TBL><NTBL>1</NTBL></TBL>")));
+    const Outcome wrong = run(QStringLiteral("import"), {freshPath, data}, {}, {QStringLiteral("reference")});
+    EXPECT_EQ(wrong.rc, 1);
+    EXPECT_TRUE(wrong.err.contains(text::NoVersion));
+
+    QDir(folder()).mkpath(QStringLiteral("in"));
+    writeFile(path(QStringLiteral("in/a.xml")),
+              exchangeFile({}, QStringLiteral("<TBL><NTBL>12</NTBL><LPU>170101</LPU><PERIOD>Iп</PERIOD><GOD>2079</GOD><ROW>001</ROW></TBL>")));
+    const Outcome m = run(QStringLiteral("mass-import"), {freshPath, path(QStringLiteral("in"))});
+    EXPECT_EQ(m.rc, 0) << m.err.toStdString();
+    EXPECT_TRUE(m.out.contains(QStringLiteral("1/1 (a): загружен"))) << m.out.toStdString();
+    EXPECT_TRUE(m.out.contains(MassCleanStatus));
+
+    db::ConnectionParams cp;
+    cp.database = freshPath;
+    auto check = db::Database::connect(cp);
+    EXPECT_GT(check->scalarInt(QStringLiteral("select count(*) from kodif")), 10);
+    EXPECT_EQ(check->scalarInt(QStringLiteral("select count(*) from tbl where god = 2079")), 1);
+}
+
+TEST_F(ExchangeBatchTest, Refusals)
+{
+    const QString file = path(QStringLiteral("x.xml"));
+    const QMap<QString, QString> base = {{QStringLiteral("lpu"), QStringLiteral("170201")},
+                                         {QStringLiteral("period"), QStringLiteral("Iп")},
+                                         {QStringLiteral("year"), QStringLiteral("2025")},
+                                         {QStringLiteral("out"), file}};
+    auto with = [&](const QString& k, const QString& v) {
+        QMap<QString, QString> o = base;
+        o[k] = v;
+        return o;
+    };
+    const Outcome period = run(QStringLiteral("export"), {t_.path}, with(QStringLiteral("period"), QStringLiteral("13")));
+    EXPECT_EQ(period.rc, 1);
+    EXPECT_TRUE(period.err.contains(QStringLiteral("Нет периода с кодом 13")));
+    EXPECT_EQ(run(QStringLiteral("export"), {t_.path}, with(QStringLiteral("year"), QStringLiteral("20x5"))).rc, 2);
+    EXPECT_EQ(run(QStringLiteral("export"), {t_.path}, with(QStringLiteral("tables"), QStringLiteral("999"))).rc, 1);
+    EXPECT_EQ(run(QStringLiteral("export"), {path(QStringLiteral("none.gdb"))}, base).rc, 1);
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    // With the password system on, a user and the password are needed, and the user's rights apply.
+    admin::UserRecord u;
+    u.name = QStringLiteral("oper");
+    u.passwordHash = admin::hashPassword(QStringLiteral("secret"));
+    admin::UserStore(db()).save(u);
+    db::SettingsStore(db()).setNow(db::key::Ust3, QStringLiteral("1"));
+    const QString dbPath = t_.path;
+    t_.db.reset();
+    const Outcome anonymous = run(QStringLiteral("export"), {dbPath}, base);
+    EXPECT_EQ(anonymous.rc, 1);
+    EXPECT_TRUE(anonymous.err.contains(QStringLiteral("--user")));
+    qputenv("VEXA_USER_PASSWORD", "wrong");
+    EXPECT_EQ(run(QStringLiteral("export"), {dbPath}, with(QStringLiteral("user"), QStringLiteral("oper"))).rc, 1);
+    qputenv("VEXA_USER_PASSWORD", "secret");
+    EXPECT_EQ(run(QStringLiteral("export"), {dbPath}, with(QStringLiteral("user"), QStringLiteral("oper"))).rc, 0);
+    const QString sprav = writeFile(path(QStringLiteral("s.xml")),
+                                    exchangeFile(QStringLiteral("<VERSION_SPR>01.01.2026</VERSION_SPR>"),
+                                                 QStringLiteral("<SPEC><A>099</A><B>x</B></SPEC>")));
+    const Outcome notAdmin = run(QStringLiteral("import"), {dbPath, sprav}, {{QStringLiteral("user"), QStringLiteral("oper")}},
+                             {QStringLiteral("reference")});
+    EXPECT_EQ(notAdmin.rc, 1);
+    EXPECT_TRUE(notAdmin.err.contains(NoAdministratorText));
+    qunsetenv("VEXA_USER_PASSWORD");
+}
