@@ -9,11 +9,16 @@ namespace vexa::admin {
 
 TfChoiceTblSecNst::TfChoiceTblSecNst(db::Database& db, TableChoice::Purpose purpose, const QString& list,
                                      QWidget* parent)
+    : TfChoiceTblSecNst(db, TableChoice::caption(purpose), list, parent)
+{
+}
+
+TfChoiceTblSecNst::TfChoiceTblSecNst(db::Database& db, const QString& caption, const QString& list, QWidget* parent)
     : QDialog(parent)
     , choice_(db, list)
 {
     setObjectName(QStringLiteral("TfChoiceTblSecNst"));
-    setWindowTitle(TableChoice::caption(purpose));
+    setWindowTitle(caption);
     setModal(true);
 
     list_ = new QListWidget(this);

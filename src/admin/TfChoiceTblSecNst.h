@@ -26,6 +26,10 @@ public:
     QPushButton* uncheckGroupButton() const { return uncheckGroup_; }
     QPushButton* closeButton() const { return close_; }
 
+protected:
+    // A check list of every report table under another caption.
+    TfChoiceTblSecNst(db::Database& db, const QString& caption, const QString& list, QWidget* parent);
+
 private:
     void syncFromList() const;
     void showChoice();

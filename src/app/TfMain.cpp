@@ -347,6 +347,15 @@ void TfMain::buildSubsystemCommands()
         commands_[spec.id] = a;
         attached_[spec.id] = false;
     }
+    // Tool buttons carry short captions; the menus the full ones.
+    const std::pair<MainCommand, const char*> buttonTexts[] = {
+        {MainCommand::ExportWord, "Word"},         {MainCommand::ExportExcel, "Excel"},
+        {MainCommand::ExportHtml, "HTML"},         {MainCommand::Svod, "Своды"},
+        {MainCommand::ExportData, "Выгрузка"},     {MainCommand::ImportData, "Загрузка"},
+        {MainCommand::Settings, "Настройки"},      {MainCommand::DefaultTerritory, "..."},
+    };
+    for (const auto& [id, text] : buttonTexts)
+        commands_[id]->setIconText(QString::fromUtf8(text));
     const QStyle* st = style();
     commands_[MainCommand::ExportWord]->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
     commands_[MainCommand::ExportExcel]->setIcon(st->standardIcon(QStyle::SP_FileDialogListView));
@@ -376,6 +385,9 @@ void TfMain::buildSubsystemCommands()
     analysisMenu_->addMenu(svodMenu_);
     svodMenu_->menuAction()->setVisible(false);
     svodPopupAction_ = makeAction(this, QStringLiteral("actSvodPopup"), QStringLiteral("&Своды"));
+    svodPopupAction_->setIconText(QStringLiteral("Своды"));
+    svodPopupAction_->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
+    setHint(svodPopupAction_, QStringLiteral("Формирование сводов по территориям"));
     connect(svodPopupAction_, &QAction::triggered, this,
             [this] { svodMenu_->popup(mapToGlobal(rect().center()) - QPoint(svodMenu_->sizeHint().width() / 2, 0)); });
 
@@ -778,7 +790,6 @@ void TfMain::buildLowerPanels()
     territoryButton->setObjectName(QStringLiteral("btnLPUDefa"));
     territoryButton->setDefaultAction(commands_.at(MainCommand::DefaultTerritory));
     territoryButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    territoryButton->setText(QStringLiteral("..."));
     territoryButton->setAutoRaise(true);
     territory->addWidget(territoryButton);
     lblLPUDefa_->installEventFilter(this);

@@ -4,8 +4,7 @@
 #include "common/Launcher.h"
 #include "common/Prompter.h"
 #include "documents/DocumentError.h"
-#include "documents/XmlPart.h"
-#include "documents/ZipPackage.h"
+#include "documents/PlainText.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +15,6 @@
 #include <QStyle>
 #include <QStringDecoder>
 #include <QVBoxLayout>
-#include <pugixml.hpp>
 
 namespace vexa::control {
 
@@ -37,56 +35,6 @@ QStringList readLogLines(const QString& path)
 QString logNotFoundText(const QString& path)
 {
     return QStringLiteral("Файл ") + path + QStringLiteral(" не найден!");
-}
-
-void writeLinesDocx(const QStringList& lines, const QString& path)
-{
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("w:document");
-    root.append_attribute("xmlns:w").set_value("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
-    pugi::xml_node body = root.append_child("w:body");
-    for (const QString& line : lines) {
-        pugi::xml_node run = body.append_child("w:p").append_child("w:r");
-        pugi::xml_node t = run.append_child("w:t");
-        t.append_attribute("xml:space").set_value("preserve");
-        t.text().set(line.toUtf8().constData());
-    }
-    body.append_child("w:sectPr");
-
-    documents::ZipPackage pkg;
-    pkg.setPart(QStringLiteral("[Content_Types].xml"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                "<Override PartName=\"/word/document.xml\" "
-                "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-                "<Override PartName=\"/word/styles.xml\" "
-                "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
-                "</Types>");
-    pkg.setPart(QStringLiteral("_rels/.rels"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                "<Relationship Id=\"rId1\" "
-                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-                "Target=\"word/document.xml\"/></Relationships>");
-    pkg.setPart(QStringLiteral("word/_rels/document.xml.rels"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                "<Relationship Id=\"rId1\" "
-                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-                "Target=\"styles.xml\"/></Relationships>");
-    pkg.setPart(QStringLiteral("word/styles.xml"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                "<w:docDefaults><w:rPrDefault><w:rPr>"
-                "<w:rFonts w:ascii=\"Courier New\" w:hAnsi=\"Courier New\" w:cs=\"Courier New\"/>"
-                "<w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/><w:lang w:val=\"ru-RU\"/></w:rPr></w:rPrDefault>"
-                "<w:pPrDefault><w:pPr><w:spacing w:after=\"0\"/></w:pPr></w:pPrDefault></w:docDefaults>"
-                "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
-                "</w:styles>");
-    pkg.setPart(QStringLiteral("word/document.xml"), documents::serializeXml(doc));
-    pkg.write(path);
 }
 
 TfLog::TfLog(QString path, LogMode mode, Launcher& launcher, Prompter& prompter, QWidget* parent)
@@ -147,7 +95,7 @@ QString TfLog::wordClick()
     QDir().mkpath(folder);
     const QString file = QDir(folder).filePath(info.completeBaseName() + QStringLiteral(".docx"));
     try {
-        writeLinesDocx(lines, file);
+        documents::writeLinesDocx(lines, file);
     } catch (const documents::DocumentError& e) {
         prompter_.message(caption::Error, e.message(), MessageIcon::Error);
         return {};

@@ -57,6 +57,47 @@ void docxCell(pugi::xml_node tr, int width, const QString& text, bool bold, bool
     docxRun(p, text, bold);
 }
 
+// The parts of a minimal .docx around its document part: the default font
+// and the space after a paragraph (twentieths of a point).
+void writeWordPackage(const QByteArray& documentXml, const QString& path, const char* font, int spacingAfter)
+{
+    ZipPackage pkg;
+    pkg.setPart(QStringLiteral("[Content_Types].xml"),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                "<Override PartName=\"/word/document.xml\" "
+                "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+                "<Override PartName=\"/word/styles.xml\" "
+                "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
+                "</Types>");
+    pkg.setPart(QStringLiteral("_rels/.rels"),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" "
+                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+                "Target=\"word/document.xml\"/></Relationships>");
+    pkg.setPart(QStringLiteral("word/_rels/document.xml.rels"),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" "
+                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+                "Target=\"styles.xml\"/></Relationships>");
+    const QString styles = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:docDefaults><w:rPrDefault><w:rPr>"
+        "<w:rFonts w:ascii=\"%1\" w:hAnsi=\"%1\" w:cs=\"%1\"/>"
+        "<w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/><w:lang w:val=\"ru-RU\"/></w:rPr></w:rPrDefault>"
+        "<w:pPrDefault><w:pPr><w:spacing w:after=\"%2\"/></w:pPr></w:pPrDefault></w:docDefaults>"
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+        "</w:styles>");
+    pkg.setPart(QStringLiteral("word/styles.xml"), styles.arg(QLatin1String(font)).arg(spacingAfter).toUtf8());
+    pkg.setPart(QStringLiteral("word/document.xml"), documentXml);
+    pkg.write(path);
+}
+
 } // namespace
 
 void writePlainDocx(const PlainTable& t, const QString& path)
@@ -115,40 +156,7 @@ void writePlainDocx(const PlainTable& t, const QString& path)
     for (const char* side : {"w:header", "w:footer", "w:gutter"})
         pgMar.append_attribute(side).set_value(0);
 
-    ZipPackage pkg;
-    pkg.setPart(QStringLiteral("[Content_Types].xml"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                "<Override PartName=\"/word/document.xml\" "
-                "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-                "<Override PartName=\"/word/styles.xml\" "
-                "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
-                "</Types>");
-    pkg.setPart(QStringLiteral("_rels/.rels"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                "<Relationship Id=\"rId1\" "
-                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-                "Target=\"word/document.xml\"/></Relationships>");
-    pkg.setPart(QStringLiteral("word/_rels/document.xml.rels"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                "<Relationship Id=\"rId1\" "
-                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-                "Target=\"styles.xml\"/></Relationships>");
-    pkg.setPart(QStringLiteral("word/styles.xml"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                "<w:docDefaults><w:rPrDefault><w:rPr>"
-                "<w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" w:cs=\"Times New Roman\"/>"
-                "<w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/><w:lang w:val=\"ru-RU\"/></w:rPr></w:rPrDefault>"
-                "<w:pPrDefault><w:pPr><w:spacing w:after=\"60\"/></w:pPr></w:pPrDefault></w:docDefaults>"
-                "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
-                "</w:styles>");
-    pkg.setPart(QStringLiteral("word/document.xml"), serializeXml(doc));
-    pkg.write(path);
+    writeWordPackage(serializeXml(doc), path, "Times New Roman", 60);
 }
 
 // --- .odt --------------------------------------------------------------
@@ -297,6 +305,21 @@ void writePlainOdt(const PlainTable& t, const QString& path)
     pkg.setPart(QStringLiteral("content.xml"), serializeXml(content));
     pkg.setPart(QStringLiteral("styles.xml"), serializeXml(styles));
     pkg.write(path);
+}
+
+void writeLinesDocx(const QStringList& lines, const QString& path)
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("w:document");
+    root.append_attribute("xmlns:w").set_value("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+    pugi::xml_node body = root.append_child("w:body");
+    for (const QString& line : lines) {
+        pugi::xml_node t = body.append_child("w:p").append_child("w:r").append_child("w:t");
+        t.append_attribute("xml:space").set_value("preserve");
+        t.text().set(line.toUtf8().constData());
+    }
+    body.append_child("w:sectPr");
+    writeWordPackage(serializeXml(doc), path, "Courier New", 0);
 }
 
 } // namespace vexa::documents

@@ -20,5 +20,7 @@ struct PlainTable {
 // Throws DocumentError.
 void writePlainDocx(const PlainTable& table, const QString& path);
 void writePlainOdt(const PlainTable& table, const QString& path);
+// A .docx of plain lines in a fixed-width font (a log as it reads).
+void writeLinesDocx(const QStringList& lines, const QString& path);
 
 } // namespace vexa::documents

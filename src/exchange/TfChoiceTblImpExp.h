@@ -1,44 +1,22 @@
 #pragma once
 // "Выбор таблиц" of the structure export: every table of every theme, shown
 // as "[theme] table", all unchecked; closing it makes the checked tables
-// the chosen ones.
+// the chosen ones. The check list of the users' table rights, under its
+// own caption.
 
-#include "admin/TableChoice.h"
+#include "admin/TfChoiceTblSecNst.h"
 
-#include <QDialog>
-
-class QListWidget;
-class QPushButton;
+#include <QStringList>
 
 namespace vexa::exchange {
 
-class TfChoiceTblImpExp : public QDialog {
+class TfChoiceTblImpExp : public admin::TfChoiceTblSecNst {
     Q_OBJECT
 public:
     explicit TfChoiceTblImpExp(db::Database& db, QWidget* parent = nullptr);
 
     // TBLNAME.NTBL of the checked tables, in list order.
     QStringList checkedTables() const;
-
-    QListWidget* tables() const { return list_; }
-    QPushButton* checkAllButton() const { return checkAll_; }
-    QPushButton* uncheckAllButton() const { return uncheckAll_; }
-    QPushButton* checkGroupButton() const { return checkGroup_; }
-    QPushButton* uncheckGroupButton() const { return uncheckGroup_; }
-    QPushButton* closeButton() const { return close_; }
-
-private:
-    void sync() const;
-    void show();
-    void setGroup(bool checked);
-
-    mutable admin::TableChoice choice_;
-    QListWidget* list_ = nullptr;
-    QPushButton* checkAll_ = nullptr;
-    QPushButton* uncheckAll_ = nullptr;
-    QPushButton* checkGroup_ = nullptr;
-    QPushButton* uncheckGroup_ = nullptr;
-    QPushButton* close_ = nullptr;
 };
 
 } // namespace vexa::exchange
