@@ -420,7 +420,7 @@ void TfMain::attach(MainCommand which, std::function<void()> handler)
     QAction* a = commands_.at(which);
     connect(a, &QAction::triggered, this, [this, handler = std::move(handler)] { guarded(handler); });
     attached_[which] = true;
-    if (which == MainCommand::Settings && !serviceMenu_->actions().contains(a)) {
+    if (which == MainCommand::Settings && adminCommands_ && !serviceMenu_->actions().contains(a)) {
         serviceMenu_->addSeparator();
         serviceMenu_->addAction(a);
     }
@@ -964,6 +964,12 @@ void TfMain::installServiceCommands(Prompter& prompter)
     adminCommands_ = new admin::AdminCommands([this]() -> db::Database& { return dm_.database(); },
                                               admin::Session::shared(), prompter, state_, this);
     adminCommands_->addTo(serviceMenu_);
+    // The settings come after the users' commands.
+    QAction* settingsCommand = commands_.at(MainCommand::Settings);
+    if (!serviceMenu_->actions().contains(settingsCommand)) {
+        serviceMenu_->addSeparator();
+        serviceMenu_->addAction(settingsCommand);
+    }
     serviceMenu_->menuAction()->setVisible(true);
     adminCommands_->refresh();
     // The rights may have changed: the commands are refreshed and the table reloaded.

@@ -13,7 +13,6 @@
 #include "control/TfCheck.h"
 #include "control/TfCheckMF.h"
 #include "control/TfCheckMG.h"
-#include "control/TfLog.h"
 #include "control/Tfwfld.h"
 #include "workspace/TableModel.h"
 
@@ -26,96 +25,10 @@ namespace {
 
 using control::ControlWindowContext;
 
-// While a run lasts the main grid takes no edit, so nothing can be posted
-// under the run; afterwards it takes edits again and shows the stored rows.
-// The rows are read again by finish() on the normal path (its error goes to
-// the caller) and by the destructor after a failure.
-class GridFreeze {
-public:
-    explicit GridFreeze(TfMain& w) : w_(w), grid_(w.grid())
-    {
-        if (grid_) {
-            wasEnabled_ = grid_->isEnabled();
-            grid_->setEnabled(false);
-        }
-    }
-    ~GridFreeze()
-    {
-        thaw();
-        if (!finished_) {
-            try {
-                w_.reloadTable();
-            } catch (...) {
-                // the run's own error is the one the user sees
-            }
-        }
-    }
-    GridFreeze(const GridFreeze&) = delete;
-    GridFreeze& operator=(const GridFreeze&) = delete;
-
-    void finish()
-    {
-        thaw();
-        finished_ = true;
-        w_.reloadTable();
-    }
-
-private:
-    void thaw()
-    {
-        if (grid_)
-            grid_->setEnabled(wasEnabled_);
-    }
-    TfMain& w_;
-    DataGrid* grid_;
-    bool wasEnabled_ = true;
-    bool finished_ = false;
-};
-
-// A key field of a grid row as stored ("ROW", "LPU"); empty when the table
-// does not show it.
-QString rowField(const workspace::TableModel& m, int row, const QString& field)
-{
-    const auto& cols = m.layout().columns;
-    for (std::size_t c = 0; c < cols.size(); ++c) {
-        if (cols[c].field.compare(field, Qt::CaseInsensitive) != 0)
-            continue;
-        const QModelIndex i = m.index(row, int(c));
-        const QVariant v = cols[c].isLookup() ? m.data(i, workspace::TableModel::LookupCodeRole) : m.data(i, Qt::EditRole);
-        return v.toString().trimmed();
-    }
-    return {};
-}
-
 QString currentRowCode(const workspace::TableModel& m, int row)
 {
-    const QString code = rowField(m, row, QStringLiteral("ROW"));
+    const QString code = gridRowField(m, row, QStringLiteral("ROW"));
     return code.isEmpty() ? QStringLiteral("001") : code;
-}
-
-// "Подробнее": the log window over the window that asks.
-void openLogWindow(TfMain& w, const QString& path)
-{
-    QWidget* parent = QApplication::activeModalWidget();
-    control::TfLog log(path, control::LogMode::Check, w.launcher(), w.prompter(), parent ? parent : &w);
-    log.exec();
-}
-
-// Rights and the pending edit of the grid, before any command.
-void requireTable(TfMain& w)
-{
-    const workspace::TableInfo* table = w.currentTable();
-    workspace::TableModel* model = w.tableModel();
-    if (!table || !model || !model->hasTable())
-        throw control::ControlError(control::ChooseTableText);
-    const admin::Rights& rights = admin::Session::shared().rights();
-    rights.requireView(table->ntbl);
-    rights.requireEdit(table->ntbl);
-    if (DataGrid* grid = w.grid()) {
-        grid->setFocus();
-        grid->finishEditing();
-    }
-    model->confirmLeave();
 }
 
 // The launch preparation shared by the commands: rights, the pending edit,
@@ -123,44 +36,36 @@ void requireTable(TfMain& w)
 ControlWindowContext prepare(TfMain& w)
 {
     requireTable(w);
-    const workspace::TableInfo* table = w.currentTable();
-    workspace::TableModel* model = w.tableModel();
+    return launchContext(w);
+}
 
-    ControlWindowContext c;
-    c.db = &w.dataModule().database();
-    c.prompter = &w.prompter();
-    c.clock = &w.clock();
-    c.state = &w.keptState();
-    c.catalog = &w.catalog();
-    c.programFolder = w.programFolder();
-    c.table = *table;
-    if (const workspace::ThemeInfo* theme = w.currentTheme())
-        c.themeCode = theme->code.trimmed();
-    c.period = w.sharedData().periods().codeOfEntry(w.periodName()).value_or(QString());
-    c.year = w.year();
-    c.multiRow = model->layout().multiRow;
-    // A one-line table showing every territory: the territory of the grid's
-    // current row; otherwise the default territory.
-    c.lpu = w.territory();
-    const QModelIndex current = w.grid() ? w.grid()->currentIndex() : QModelIndex();
-    if (!c.multiRow && current.isValid() && !w.sharedData().settings().lpuYn()) {
-        const QString lpu = rowField(*model, current.row(), QStringLiteral("LPU"));
-        if (!lpu.isEmpty())
-            c.lpu = lpu;
-    }
-    c.openLog = [&w](const QString& path) { openLogWindow(w, path); };
-    c.errorHandler = [&w](std::exception_ptr e) { w.guarded([e] { std::rethrow_exception(e); }); };
+// The inter-form and inter-year windows tell a run that cannot start (a
+// wrong range...) as a message of their own; other errors go to the main
+// window.
+ControlWindowContext tellingRefusals(ControlWindowContext c)
+{
+    Prompter* prompter = c.prompter;
+    c.errorHandler = [prompter, toMain = c.errorHandler](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const control::ControlError& refusal) {
+            prompter->message(caption::Error, refusal.message(), MessageIcon::Error);
+            return;
+        } catch (...) {
+        }
+        toMain(e);
+    };
     return c;
 }
 
 template <class Window>
 void openWindow(TfMain& w)
 {
-    const ControlWindowContext c = prepare(w);
-    GridFreeze freeze(w);
+    const ControlWindowContext c = tellingRefusals(prepare(w));
+    MainGridHold hold(w);
     Window window(c, &w);
     window.exec();
-    freeze.finish();
+    hold.release();
 }
 
 control::Tfwfld& formulaWindow(TfMain& w)
@@ -180,27 +85,27 @@ void oneCell(TfMain& w, bool showFormula)
     QString row, lpu, field;
     if (cell.isValid()) {
         row = currentRowCode(model, cell.row());
-        lpu = rowField(model, cell.row(), QStringLiteral("LPU"));
+        lpu = gridRowField(model, cell.row(), QStringLiteral("LPU"));
         field = model.layout().columns[std::size_t(cell.column())].field;
     }
-    const control::RunScope scope = control::scopeFor(*c.db, *c.catalog, c.table, c.lpu, c.period, c.year);
+    const control::RunScope scope = control::scopeFor(*c.db, *c.catalog, c.table, c.institution, c.period, c.year);
     const int column = control::valueColumnNumber(field);
 
     std::optional<control::CellFormula> found;
     {
-        GridFreeze freeze(w);
+        MainGridHold hold(w);
         {
             BusyCursor busy;
             if (cell.isValid() && column > 0)
                 found = showFormula ? control::findCellFormula(*c.db, c.table, scope, row, column)
                                     : control::autocalcCell(*c.db, c.table, scope, row, column);
         }
-        freeze.finish();
+        hold.release();
     }
     // The same row and column again.
     if (cell.isValid()) {
         for (int r = 0; r < model.rowCount(); ++r) {
-            if (currentRowCode(model, r) == row && rowField(model, r, QStringLiteral("LPU")) == lpu) {
+            if (currentRowCode(model, r) == row && gridRowField(model, r, QStringLiteral("LPU")) == lpu) {
                 grid.setCurrentIndex(model.index(r, cell.column()));
                 break;
             }
@@ -212,29 +117,6 @@ void oneCell(TfMain& w, bool showFormula)
     }
     if (showFormula)
         formulaWindow(w).showFormula(*found);
-}
-
-// The context of a window on the consolidation window's data.
-ControlWindowContext consolidatedContext(TfMain& w, const consolidation::ConsolidatedKey& key)
-{
-    ControlWindowContext c;
-    c.db = &w.dataModule().database();
-    c.prompter = &w.prompter();
-    c.clock = &w.clock();
-    c.state = &w.keptState();
-    c.catalog = &w.catalog();
-    c.programFolder = w.programFolder();
-    c.table = key.table;
-    if (const workspace::ThemeInfo* theme = w.currentTheme())
-        c.themeCode = theme->code.trimmed();
-    c.lpu = key.territory;
-    c.period = key.period.trimmed();
-    c.year = key.year;
-    c.multiRow = key.multiRow;
-    c.consolidated = true;
-    c.openLog = [&w](const QString& path) { openLogWindow(w, path); };
-    c.errorHandler = [&w](std::exception_ptr e) { w.guarded([e] { std::rethrow_exception(e); }); };
-    return c;
 }
 
 bool available(TfMain& w, MainCommand which)
@@ -249,7 +131,7 @@ void consolidatedCell(TfMain& w, const consolidation::ConsolidatedKey& key, cons
                       bool showFormula)
 {
     const ControlWindowContext c = consolidatedContext(w, key);
-    const control::RunScope scope = control::scopeFor(*c.db, *c.catalog, c.table, c.lpu, c.period, c.year, true);
+    const control::RunScope scope = control::scopeFor(*c.db, *c.catalog, c.table, c.institution, c.period, c.year, true);
     const int column = control::valueColumnNumber(field);
     std::optional<control::CellFormula> found;
     {
@@ -294,14 +176,8 @@ void fillAutocalcHooks(TfMain& w, consolidation::SvodContext& context)
 {
     context.autocalc = [&w](const consolidation::ConsolidatedKey& key) {
         w.guarded([&] {
-            control::CheckContext c = checkContext(w, control::CheckMode::Count);
-            c.consolidated = true;
-            c.table = key.table;
-            c.period = key.period.trimmed();
-            c.year = key.year;
-            c.institution = key.territory;
             QWidget* parent = QApplication::activeModalWidget();
-            control::TfCheck window(std::move(c), parent ? parent : &w);
+            control::TfCheck window(checkContext(w, control::CheckMode::Count, &key), parent ? parent : &w);
             window.exec();
         });
     };
@@ -328,10 +204,10 @@ void openConsolidatedControl(TfMain& w, consolidation::ControlKind kind, const c
 {
     QWidget* parent = QApplication::activeModalWidget();
     if (kind == consolidation::ControlKind::InterForm) {
-        control::TfCheckMF window(consolidatedContext(w, key), parent);
+        control::TfCheckMF window(tellingRefusals(consolidatedContext(w, key)), parent);
         window.exec();
     } else if (kind == consolidation::ControlKind::InterYear) {
-        control::TfCheckMG window(consolidatedContext(w, key), parent);
+        control::TfCheckMG window(tellingRefusals(consolidatedContext(w, key)), parent);
         window.exec();
     }
 }

@@ -6,47 +6,15 @@
 #include "app/TfMain.h"
 #include "app/TfMainGrid.h"
 #include "consolidation/TfSvod.h"
+#include "control/TfLog.h"
 #include "workspace/TableModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QPointer>
 
 namespace vexa::app {
 
 namespace {
-
-class MainDataHold {
-public:
-    explicit MainDataHold(TfMain& w) : w_(w), grid_(w.grid())
-    {
-        if (!grid_)
-            return;
-        gridTriggers_ = grid_->editTriggers();
-        grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        if ((frozen_ = grid_->frozenView())) {
-            frozenTriggers_ = frozen_->editTriggers();
-            frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        }
-    }
-    ~MainDataHold()
-    {
-        if (grid_)
-            grid_->setEditTriggers(gridTriggers_);
-        if (frozen_)
-            frozen_->setEditTriggers(frozenTriggers_);
-        w_.guarded([this] { w_.reloadTable(); });
-    }
-    MainDataHold(const MainDataHold&) = delete;
-    MainDataHold& operator=(const MainDataHold&) = delete;
-
-private:
-    TfMain& w_;
-    QPointer<DataGrid> grid_;
-    QPointer<QTableView> frozen_;
-    QAbstractItemView::EditTriggers gridTriggers_;
-    QAbstractItemView::EditTriggers frozenTriggers_;
-};
 
 // The institution of the grid's current row, for a one-line table shown
 // for every territory; empty otherwise.
@@ -57,23 +25,15 @@ QString currentRowInstitution(TfMain& w)
     if (!model || !model->hasTable() || model->layout().multiRow || !lpuOnly || lpuOnly->isChecked() || !w.grid())
         return {};
     const QModelIndex current = w.grid()->currentIndex();
-    if (!current.isValid())
-        return {};
-    const auto& columns = model->layout().columns;
-    for (std::size_t c = 0; c < columns.size(); ++c)
-        if (columns[c].field.compare(QLatin1String("LPU"), Qt::CaseInsensitive) == 0)
-            return model->data(model->index(current.row(), int(c)), workspace::TableModel::LookupCodeRole)
-                .toString()
-                .trimmed();
-    return {};
+    return current.isValid() ? gridRowField(*model, current.row(), QStringLiteral("LPU")) : QString();
 }
 
-QString periodCodeOf(TfMain& w, const QString& name)
+// "Подробнее": the log window over the window that asks.
+void openLogWindow(TfMain& w, const QString& path)
 {
-    for (const workspace::Period& p : w.sharedData().periods().all())
-        if (p.name == name)
-            return p.code;
-    return {};
+    QWidget* parent = QApplication::activeModalWidget();
+    control::TfLog log(path, control::LogMode::Check, w.launcher(), w.prompter(), parent ? parent : &w);
+    log.exec();
 }
 
 void showCheck(control::CheckContext context, QWidget* parent)
@@ -82,26 +42,136 @@ void showCheck(control::CheckContext context, QWidget* parent)
     window.exec();
 }
 
+// The seams, the theme and the hooks, common to every launch.
+control::ControlWindowContext seams(TfMain& w)
+{
+    control::ControlWindowContext c;
+    c.db = &w.dataModule().database();
+    c.prompter = &w.prompter();
+    c.clock = &w.clock();
+    c.state = &w.keptState();
+    c.catalog = &w.catalog();
+    c.periods = &w.sharedData().periods();
+    c.launcher = &w.launcher();
+    c.programFolder = w.programFolder();
+    if (const workspace::ThemeInfo* theme = w.currentTheme())
+        c.themeCode = theme->code.trimmed();
+    c.openLog = [&w](const QString& path) { openLogWindow(w, path); };
+    c.errorHandler = [&w](std::exception_ptr e) { w.guarded([e] { std::rethrow_exception(e); }); };
+    return c;
+}
+
 } // namespace
+
+MainGridHold::MainGridHold(TfMain& w) : w_(w), grid_(w.grid())
+{
+    if (!grid_)
+        return;
+    gridTriggers_ = grid_->editTriggers();
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if ((frozen_ = grid_->frozenView())) {
+        frozenTriggers_ = frozen_->editTriggers();
+        frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+}
+
+MainGridHold::~MainGridHold()
+{
+    if (released_)
+        return;
+    giveBack();
+    if (std::uncaught_exceptions() > unwinding_) {
+        try {
+            w_.reloadTable();
+        } catch (...) {
+            // the run's own error is the one the user sees
+        }
+        return;
+    }
+    w_.guarded([this] { w_.reloadTable(); });
+}
+
+void MainGridHold::giveBack()
+{
+    released_ = true;
+    if (grid_)
+        grid_->setEditTriggers(gridTriggers_);
+    if (frozen_)
+        frozen_->setEditTriggers(frozenTriggers_);
+}
+
+void MainGridHold::release()
+{
+    if (released_)
+        return;
+    giveBack();
+    w_.reloadTable();
+}
 
 std::shared_ptr<void> holdMainData(TfMain& window)
 {
-    return std::make_shared<MainDataHold>(window);
+    return std::make_shared<MainGridHold>(window);
 }
 
-control::CheckContext checkContext(TfMain& w, control::CheckMode mode)
+void requireTable(TfMain& w)
 {
-    control::CheckContext c{w.dataModule().database(), w.catalog(), w.sharedData().periods(), w.prompter(),
-                            w.launcher(), w.clock(), w.keptState(), w.programFolder()};
-    c.mode = mode;
+    const workspace::TableInfo* table = w.currentTable();
+    workspace::TableModel* model = w.tableModel();
+    if (!table || !model || !model->hasTable())
+        throw control::ControlError(control::ChooseTableText);
+    const admin::Rights& rights = admin::Session::shared().rights();
+    rights.requireView(table->ntbl);
+    rights.requireEdit(table->ntbl);
+    if (DataGrid* grid = w.grid()) {
+        grid->setFocus();
+        grid->finishEditing();
+    }
+    model->confirmLeave();
+}
+
+QString gridRowField(const workspace::TableModel& m, int row, const QString& field)
+{
+    const auto& cols = m.layout().columns;
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        if (cols[c].field.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        const QModelIndex i = m.index(row, int(c));
+        const QVariant v = cols[c].isLookup() ? m.data(i, workspace::TableModel::LookupCodeRole) : m.data(i, Qt::EditRole);
+        return v.toString().trimmed();
+    }
+    return {};
+}
+
+control::ControlWindowContext launchContext(TfMain& w)
+{
+    control::ControlWindowContext c = seams(w);
     if (const workspace::TableInfo* t = w.currentTable())
         c.table = *t;
-    c.period = periodCodeOf(w, w.periodName());
+    c.period = w.sharedData().periods().codeOfEntry(w.periodName()).value_or(QString());
     c.year = w.year();
+    if (const workspace::TableModel* model = w.tableModel(); model && model->hasTable())
+        c.multiRow = model->layout().multiRow;
     c.institution = currentRowInstitution(w);
     if (c.institution.isEmpty())
         c.institution = w.territory();
-    c.errorHandler = [&w](std::exception_ptr e) { w.guarded([e] { std::rethrow_exception(e); }); };
+    return c;
+}
+
+control::ControlWindowContext consolidatedContext(TfMain& w, const consolidation::ConsolidatedKey& key)
+{
+    control::ControlWindowContext c = seams(w);
+    c.table = key.table;
+    c.institution = key.territory;
+    c.period = key.period.trimmed();
+    c.year = key.year;
+    c.multiRow = key.multiRow;
+    c.consolidated = true;
+    return c;
+}
+
+control::CheckContext checkContext(TfMain& w, control::CheckMode mode, const consolidation::ConsolidatedKey* key)
+{
+    control::CheckContext c(key ? consolidatedContext(w, *key) : launchContext(w), mode);
     c.holdMainData = [&w] { return holdMainData(w); };
     return c;
 }
@@ -109,19 +179,9 @@ control::CheckContext checkContext(TfMain& w, control::CheckMode mode)
 void installControlCommands(TfMain& w)
 {
     w.attach(MainCommand::Control, [&w] {
-        const workspace::TableInfo* table = w.currentTable();
-        if (!table)
+        if (!w.currentTable())
             return;
-        const admin::Session& session = admin::Session::shared();
-        session.requireView(table->ntbl);
-        session.requireEdit(table->ntbl);
-        // A pending edit of the grid is saved or abandoned before the run.
-        if (DataGrid* grid = w.grid()) {
-            grid->setFocus();
-            grid->finishEditing();
-        }
-        if (workspace::TableModel* model = w.tableModel())
-            model->confirmLeave();
+        requireTable(w);
         showCheck(checkContext(w, control::CheckMode::Check), &w);
     });
 }
@@ -136,14 +196,8 @@ void fillControlHook(TfMain& w, consolidation::SvodContext& context)
             return;
         }
         w.guarded([&] {
-            control::CheckContext c = checkContext(w, control::CheckMode::Check);
-            c.consolidated = true;
-            c.table = key.table;
-            c.period = key.period;
-            c.year = key.year;
-            c.institution = key.territory;
             QWidget* parent = QApplication::activeModalWidget();
-            showCheck(std::move(c), parent ? parent : &w);
+            showCheck(checkContext(w, control::CheckMode::Check, &key), parent ? parent : &w);
         });
     };
 }

@@ -30,8 +30,9 @@ void openSvod(TfMain& w, int scope, const std::vector<SvodExtender>& extenders)
 
     SharedData& shared = w.sharedData();
     consolidation::SvodContext context{w.dataModule().database(), shared.settings(), shared.lookups(),
-                                       w.prompter(), w.catalog(), shared.periods(), w.keptState(),
-                                       *theme, *table};
+                                       w.prompter(), w.catalog(), shared.periods(), w.keptState()};
+    context.theme = *theme;
+    context.table = *table;
     context.periodPosition = w.periodPosition();
     context.year = w.year();
     context.territory = w.territory();

@@ -64,6 +64,12 @@ enum class ControlKind { Control, InterForm, InterYear };
 enum class ExportKind { Word, Excel, Html };
 
 struct SvodContext {
+    SvodContext(db::Database& d, db::SettingsStore& s, const db::LookupSets& l, Prompter& p,
+                const workspace::TableCatalog& c, const workspace::PeriodTable& pt, WindowState& ws)
+        : db(d), settings(s), lookups(l), prompter(p), catalog(c), periods(pt), state(ws)
+    {
+    }
+
     db::Database& db;
     db::SettingsStore& settings;
     const db::LookupSets& lookups;

@@ -1,9 +1,11 @@
 #include "control/ControlWindow.h"
 
+#include "common/ErrorReport.h"
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "common/WidgetProgress.h"
 #include "control/ControlLog.h"
+#include "control/TfLog.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "workspace/Periods.h"
@@ -30,12 +32,14 @@ QString ControlWindowContext::logPath() const
 }
 
 ControlWindow::ControlWindow(ControlWindowContext context, const QString& caption, const QString& runCaption,
-                             QWidget* parent)
+                             QWidget* parent, GridPlace place)
     : QDialog(parent), ctx_(std::move(context))
 {
     setWindowTitle(caption);
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
+    const bool beside = place == GridPlace::Beside;
+    auto* outer = new QBoxLayout(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
+    QBoxLayout* layout = outer;
 
     institutions_ = new QTableWidget(this);
     institutions_->setObjectName(QStringLiteral("DBGridEh1"));
@@ -46,7 +50,11 @@ ControlWindow::ControlWindow(ControlWindowContext context, const QString& captio
     institutions_->setSelectionBehavior(QAbstractItemView::SelectRows);
     institutions_->setSelectionMode(QAbstractItemView::SingleSelection);
     institutions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(institutions_, 1);
+    outer->addWidget(institutions_, 1);
+    if (beside) {
+        layout = new QVBoxLayout;
+        outer->addLayout(layout, 1);
+    }
 
     auto* periodBox = new QGroupBox(QStringLiteral(" Период "), this);
     auto* periodRow = new QHBoxLayout(periodBox);
@@ -84,6 +92,7 @@ ControlWindow::ControlWindow(ControlWindowContext context, const QString& captio
     errorIcon_->setToolTip(QStringLiteral("Обнаружены ошибки"));
     info_ = new QLabel(this);
     info_->setObjectName(QStringLiteral("lblInfo"));
+    info_->setWordWrap(true);
     details_ = new QPushButton(QStringLiteral("Подробнее"), this);
     details_->setObjectName(QStringLiteral("btnDetails"));
     resultRow->addWidget(okIcon_);
@@ -105,12 +114,9 @@ ControlWindow::ControlWindow(ControlWindowContext context, const QString& captio
 
     resetResult();
 
-    connect(run_, &QPushButton::clicked, this, &ControlWindow::runClick);
+    connect(run_, &QPushButton::clicked, this, [this] { runClick(); });
     connect(close_, &QPushButton::clicked, this, &ControlWindow::reject);
-    connect(details_, &QPushButton::clicked, this, [this] {
-        if (ctx_.openLog)
-            ctx_.openLog(ctx_.logPath());
-    });
+    connect(details_, &QPushButton::clicked, this, &ControlWindow::detailsClick);
     // Any choice hides the result of the previous run.
     connect(institutions_, &QTableWidget::itemSelectionChanged, this, &ControlWindow::resetResult);
     connect(period_, &QComboBox::currentIndexChanged, this, &ControlWindow::resetResult);
@@ -119,7 +125,8 @@ ControlWindow::ControlWindow(ControlWindowContext context, const QString& captio
     fillInstitutions();
     fillPeriods();
     year_->setValue(ctx_.year);
-    resize(460, 520);
+    if (!beside)
+        resize(460, 520); // a window with the grid beside keeps its own placement
 }
 
 ControlWindow::~ControlWindow() = default;
@@ -137,15 +144,16 @@ void ControlWindow::fillInstitutions()
         institutions_->setItem(row, 0, item);
         ++row;
     }
-    if (!selectInstitution(ctx_.lpu) && row > 0)
+    if (!selectInstitution(ctx_.institution) && row > 0)
         institutions_->selectRow(0);
 }
 
 void ControlWindow::fillPeriods()
 {
-    workspace::PeriodTable periods;
-    periods.load(*ctx_.db);
-    for (const workspace::Period& p : periods.all())
+    workspace::PeriodTable own;
+    if (!ctx_.periods)
+        own.load(*ctx_.db);
+    for (const workspace::Period& p : (ctx_.periods ? *ctx_.periods : own).all())
         period_->addItem(p.name, p.code.trimmed());
     const int i = period_->findData(ctx_.period.trimmed());
     period_->setCurrentIndex(i >= 0 ? i : 0);
@@ -153,6 +161,8 @@ void ControlWindow::fillPeriods()
 
 bool ControlWindow::selectInstitution(const QString& code)
 {
+    if (code.trimmed().isEmpty())
+        return false;
     for (int r = 0; r < institutions_->rowCount(); ++r) {
         if (institutions_->item(r, 0)->data(Qt::UserRole).toString() == code.trimmed()) {
             institutions_->selectRow(r);
@@ -202,13 +212,39 @@ void ControlWindow::showResult(bool checked, bool violations, const QString& inf
     errorIcon_->setVisible(checked && violations);
     info_->setText(info);
     info_->setVisible(!info.isEmpty());
-    details_->setVisible(bool(ctx_.openLog));
+    details_->setVisible(ctx_.openLog || ctx_.launcher);
 }
 
-void ControlWindow::run(Progress& progress)
+void ControlWindow::detailsClick()
+{
+    if (ctx_.openLog) {
+        ctx_.openLog(ctx_.logPath());
+    } else if (ctx_.launcher) {
+        TfLog log(ctx_.logPath(), LogMode::Check, *ctx_.launcher, *ctx_.prompter, this);
+        log.exec();
+    }
+}
+
+std::unique_ptr<Progress> ControlWindow::makeProgress()
+{
+    return std::make_unique<WidgetProgress>(gauge_, gaugeLabel_, close_);
+}
+
+bool ControlWindow::runClick()
 {
     if (running_)
-        return;
+        return false;
+    const std::unique_ptr<Progress> progress = makeProgress();
+    return run(*progress);
+}
+
+bool ControlWindow::run(Progress& progress)
+{
+    if (running_)
+        return false;
+    resetResult();
+    // Released last, after the window is idle again.
+    const std::shared_ptr<void> hold = ctx_.holdMainData ? ctx_.holdMainData() : nullptr;
     running_ = true;
     progress_ = &progress;
     struct Reset {
@@ -221,26 +257,31 @@ void ControlWindow::run(Progress& progress)
             w.run_->setEnabled(true);
         }
     } reset{*this};
-    resetResult();
     run_->setEnabled(false);
     gauge_->setVisible(true);
     gaugeLabel_->clear();
     try {
         runWith(progress);
-    } catch (const ControlError& e) {
-        ctx_.prompter->message(caption::Error, e.message(), MessageIcon::Error);
+        return true;
+    } catch (...) {
+        report(std::current_exception());
+        return false;
     }
 }
 
-void ControlWindow::runClick()
+void ControlWindow::report(std::exception_ptr error)
 {
+    if (ctx_.errorHandler) {
+        ctx_.errorHandler(error);
+        return;
+    }
     try {
-        WidgetProgress progress(gauge_, gaugeLabel_, close_);
-        run(progress);
+        std::rethrow_exception(error);
+    } catch (const ControlError& e) {
+        ctx_.prompter->message(caption::Error, e.message(), MessageIcon::Error);
     } catch (...) {
-        if (!ctx_.errorHandler)
-            throw;
-        ctx_.errorHandler(std::current_exception());
+        const ErrorReport r = describe(std::current_exception(), true);
+        ctx_.prompter->message(r.caption, r.text, r.icon);
     }
 }
 

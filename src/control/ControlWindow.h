@@ -1,17 +1,19 @@
 #pragma once
 // What the control and autocalc windows share: the launch context handed
 // over by the main window or the consolidation window, and the common part
-// of their layout — the institution grid, the period and the year, the
-// progress gauge with its label, the result icons, the info label,
-// "Подробнее", the run button and "&Закрыть", which reads "Прервать" during
-// a run and then asks the run to stop instead of closing.
+// of their layout and their run — the institution grid, the period and the
+// year, the progress gauge with its label, the result icons, the info
+// label, "Подробнее", the run button and "&Закрыть", which reads "Прервать"
+// during a run and then asks the run to stop instead of closing.
 
 #include "control/RunScope.h"
+#include "workspace/Periods.h"
 #include "workspace/TableCatalog.h"
 
 #include <QDialog>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +26,7 @@ class QVBoxLayout;
 
 namespace vexa {
 class Clock;
+class Launcher;
 class Progress;
 class Prompter;
 class WindowState;
@@ -41,21 +44,31 @@ struct ControlWindowContext {
     const Clock* clock = nullptr;
     WindowState* state = nullptr;
     const workspace::TableCatalog* catalog = nullptr;
+    // The periods offered; null: read from the database.
+    const workspace::PeriodTable* periods = nullptr;
+    // Opens the log window when openLog is empty; null: no log window then.
+    Launcher* launcher = nullptr;
     QString programFolder;          // where the control log is written
 
     workspace::TableInfo table;     // the table in hand
     QString themeCode;              // the current theme
-    QString lpu;                    // the institution to preselect (KODIF.A)
+    QString institution;            // the institution to preselect (KODIF.A)
     QString period;                 // the period to preselect (PERIOD.A)
     int year = 0;
     bool multiRow = false;          // ONESOME "some"
     bool consolidated = false;      // opened from the consolidation window: SVOD always
 
-    // Opens the control log (the log window); empty: "Подробнее" stays hidden.
+    // Opens the control log; empty: the log window over this one, modal, when
+    // there is a launcher, else "Подробнее" stays hidden.
     std::function<void(const QString& path)> openLog;
-    // Receives an error of a run started by the window's button (a database
-    // error, a failed CALC); empty: it goes on to the application's handler.
+    // Receives an error of a run (a database error, a failed CALC, a run
+    // that cannot start); empty: a message box, the text of a ControlError
+    // as it stands.
     std::function<void(std::exception_ptr)> errorHandler;
+    // Taken at the start of every run and released at its end, whatever the
+    // outcome: the opener holds the main data set (its grid takes no input,
+    // so nothing is posted meanwhile) and gives it back re-read.
+    std::function<std::shared_ptr<void>()> holdMainData;
 
     // The control log of this run.
     QString logPath() const;
@@ -70,11 +83,17 @@ public:
     void reject() override;
 
     bool running() const { return running_; }
+    QString logPath() const { return ctx_.logPath(); }
 
-    // The run of the window's button with the given progress. A run that
-    // cannot start (ControlError) is told to the user; any other error
-    // propagates.
-    void run(Progress& progress);
+    // The run button: a run with the window's own gauge. True when the run
+    // ended without an error.
+    virtual bool runClick();
+    // A run with the given progress; nothing while one is going on. Its
+    // error goes to the context's error handler (or a message box). True
+    // when the run ended without an error.
+    bool run(Progress& progress);
+    // "Подробнее": the control log.
+    void detailsClick();
 
     // Controls, for the subclasses and for tests.
     QTableWidget* institutions() const { return institutions_; }
@@ -96,14 +115,20 @@ public:
     QString selectedPeriod() const;
 
 protected:
+    // Where the institution grid stands: above the other controls or beside them.
+    enum class GridPlace { Above, Beside };
+
     ControlWindow(ControlWindowContext context, const QString& caption, const QString& runCaption,
-                  QWidget* parent);
+                  QWidget* parent, GridPlace place = GridPlace::Above);
 
     // The place for a window's own controls, between the period and the progress.
     QVBoxLayout* ownArea() const { return own_; }
-    // The run of the window's button, with the window's progress; the base
-    // class marks the window busy and handles a refused start.
+    // The work of a run; the base class marks the window busy, holds the
+    // main data set and handles the errors.
     virtual void runWith(Progress& progress) = 0;
+    // The progress of a run of the button: the gauge, its label and the
+    // close button reading "Прервать".
+    virtual std::unique_ptr<Progress> makeProgress();
     // The scope of a run on `table` for the chosen institution, period and
     // year. Throws ControlError when nothing is chosen.
     RunScope chosenScope(const workspace::TableInfo& table) const;
@@ -116,7 +141,7 @@ protected:
     ControlWindowContext ctx_;
 
 private:
-    void runClick();
+    void report(std::exception_ptr error);
     void fillInstitutions();
     void fillPeriods();
 

@@ -9,42 +9,20 @@
 // The work is the services' (Controller, autocalcTable); the window holds
 // the choices, the progress and the stop button ("&Закрыть" reads
 // "Прервать" during a run; a stop ends the whole run, an all-tables run
-// included).
+// included). The institution grid, the period, the result and the buttons
+// are the common part of the control windows (ControlWindow).
 //
 // The window takes what it needs from CheckContext, so that it depends
 // neither on the main window nor on the consolidation window: the opener
 // resolves the table, period, year and institution to preselect.
 
-#include "workspace/Periods.h"
-#include "workspace/TableCatalog.h"
+#include "control/ControlWindow.h"
 
-#include <QDialog>
-#include <exception>
-#include <functional>
-#include <memory>
 #include <vector>
 
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
 class QGroupBox;
-class QLabel;
 class QListWidget;
-class QProgressBar;
-class QPushButton;
 class QRadioButton;
-class QSpinBox;
-class QTableWidget;
-
-namespace vexa {
-class Clock;
-class Launcher;
-class Prompter;
-class WindowState;
-namespace db {
-class Database;
-} // namespace db
-} // namespace vexa
 
 namespace vexa::control {
 
@@ -55,71 +33,36 @@ inline const QString CheckWindowName = QStringLiteral("TfCheck");
 
 enum class CheckMode { Check, Count };
 
-struct CheckContext {
+// The common launch context with every seam named, and what only this
+// window reads.
+struct CheckContext : ControlWindowContext {
     CheckContext(db::Database& database, const workspace::TableCatalog& tableCatalog,
                  const workspace::PeriodTable& periodTable, Prompter& prompterSeam, Launcher& launcherSeam,
-                 const Clock& clockSeam, WindowState& windowState, QString folder)
-        : db(database), catalog(tableCatalog), periods(periodTable), prompter(prompterSeam), launcher(launcherSeam),
-          clock(clockSeam), state(windowState), programFolder(std::move(folder))
-    {
-    }
-
-    db::Database& db;
-    const workspace::TableCatalog& catalog;
-    const workspace::PeriodTable& periods;
-    Prompter& prompter;
-    Launcher& launcher;
-    const Clock& clock;
-    WindowState& state;
-    QString programFolder; // where error.txt lies
+                 const Clock& clockSeam, WindowState& windowState, QString folder);
+    // The opener's common context; it names every seam.
+    CheckContext(ControlWindowContext common, CheckMode checkMode);
 
     CheckMode mode = CheckMode::Check;
-    // Opened from the consolidation window: the data are read from SVOD.
-    bool consolidated = false;
     // Count mode: run at once and close (the consolidation window's build).
     bool autoRun = false;
-
-    workspace::TableInfo table; // the table to preselect (a group table selects "сводные")
-    QString period;             // PERIOD.A to preselect
-    int year = 0;
-    QString institution;        // KODIF.A to preselect
-
-    // Errors of a run go here; empty: a message box.
-    std::function<void(std::exception_ptr)> errorHandler;
-    // Taken at the start of every run and released at its end, whatever the
-    // outcome: the opener holds the main data set (its grid takes no input,
-    // so nothing is posted meanwhile) and gives it back re-read.
-    std::function<std::shared_ptr<void>()> holdMainData;
-    // "Подробнее"; empty: the log window, modal.
-    std::function<void(const QString& path)> openLog;
 };
 
-class TfCheck : public QDialog {
+class TfCheck : public ControlWindow {
     Q_OBJECT
 public:
     explicit TfCheck(CheckContext context, QWidget* parent = nullptr);
     ~TfCheck() override;
 
-    // "&Контроль" / "&Подсчет".
-    void runClick();
+    // "&Контроль" / "&Подсчет"; refused while no table is chosen.
+    bool runClick() override;
     // "&Закрыть": a stop request during a run, else closes.
-    void closeClick();
-    // "Подробнее".
-    void detailsClick();
-    void reject() override;
+    void closeClick() { reject(); }
 
-    bool isRunning() const { return running_; }
-    QString logPath() const;
+    bool isRunning() const { return running(); }
     // The table chosen in the visible list; nullptr for none.
     const workspace::TableInfo* selectedTable() const;
-    QString selectedInstitution() const;
-    // Selects an institution by KODIF.A; false when it is not listed.
-    bool selectInstitution(const QString& code);
 
     // Controls, for tests.
-    QTableWidget* institutions() const { return institutions_; }
-    QComboBox* periodList() const { return period_; }
-    QSpinBox* yearBox() const { return year_; }
     QGroupBox* sourceGroup() const { return sourceGroup_; }
     QRadioButton* plainButton() const { return plain_; }
     QRadioButton* groupButton() const { return group_; }
@@ -129,43 +72,31 @@ public:
     QCheckBox* allTablesBox() const { return allTables_; }
     QCheckBox* relativeBox() const { return relative_; }
     QCheckBox* closeWhenDoneBox() const { return closeWhenDone_; }
+    // The ranges of the table and the numbers of the current range.
     QProgressBar* rangeBar() const { return rangeBar_; }
-    QProgressBar* numberBar() const { return numberBar_; }
+    QProgressBar* numberBar() const { return gauge(); }
     QLabel* rangeLabel() const { return rangeLabel_; }
-    QLabel* numberLabel() const { return numberLabel_; }
-    QLabel* noErrorsIcon() const { return okIcon_; }
-    QLabel* errorsIcon() const { return errorIcon_; }
-    QLabel* infoLabel() const { return info_; }
-    QPushButton* detailsButton() const { return details_; }
-    QPushButton* runButton() const { return run_; }
-    QPushButton* closeButton() const { return close_; }
+    QLabel* numberLabel() const { return gaugeLabel(); }
+    QLabel* noErrorsIcon() const { return okIcon(); }
+    QLabel* errorsIcon() const { return errorIcon(); }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void runWith(Progress& progress) override;
+    std::unique_ptr<Progress> makeProgress() override;
 
 private:
     class RunProgress;
 
-    void fillInstitutions();
     void fillTables();
-    void showTableList();
-    void hideResult();
-    void runCheck(const workspace::TableInfo& table);
-    void runCount(const workspace::TableInfo& table);
-    void report(std::exception_ptr error);
 
-    CheckContext ctx_;
+    CheckMode mode_;
+    bool autoRun_;
     std::vector<const workspace::TableInfo*> plainList_;
     std::vector<const workspace::TableInfo*> groupList_;
     bool relativeShown_ = false;
-    bool running_ = false;
     bool autoStarted_ = false;
-    RunProgress* progress_ = nullptr; // the run's, while it lasts
 
-    QTableWidget* institutions_ = nullptr;
-    QComboBox* period_ = nullptr;
-    QSpinBox* year_ = nullptr;
     QGroupBox* sourceGroup_ = nullptr;
     QRadioButton* plain_ = nullptr;
     QRadioButton* group_ = nullptr;
@@ -176,15 +107,7 @@ private:
     QCheckBox* relative_ = nullptr;
     QCheckBox* closeWhenDone_ = nullptr;
     QProgressBar* rangeBar_ = nullptr;
-    QProgressBar* numberBar_ = nullptr;
     QLabel* rangeLabel_ = nullptr;
-    QLabel* numberLabel_ = nullptr;
-    QLabel* okIcon_ = nullptr;
-    QLabel* errorIcon_ = nullptr;
-    QLabel* info_ = nullptr;
-    QPushButton* details_ = nullptr;
-    QPushButton* run_ = nullptr;
-    QPushButton* close_ = nullptr;
 };
 
 } // namespace vexa::control

@@ -53,7 +53,7 @@ protected:
         c.programFolder = folder.path();
         c.table = *catalog.table(400);
         c.themeCode = theme;
-        c.lpu = "170401";
+        c.institution = "170401";
         c.period = "год";
         c.year = year;
         c.multiRow = true;

@@ -8,12 +8,16 @@
 #include "app/TfDM.h"
 #include "app/TfMain.h"
 #include "app/TfMainConfig.h"
+#include "app/TfMainControl.h"
 #include "common/Clock.h"
 #include "common/ErrorReport.h"
 #include "common/Launcher.h"
 #include "common/ScriptedPrompter.h"
 #include "common/WindowState.h"
 #include "consolidation/TfWizardSvod.h"
+#include "control/ControlLog.h"
+#include "control/TfCheck.h"
+#include "control/TfLog.h"
 #include "db/ScriptRunner.h"
 #include "db/Settings.h"
 #include "settings/ConditionPage.h"
@@ -439,6 +443,49 @@ TEST_F(MainConfigTest, RowCodeColumnFollowsTheViewTabAtOnce)
     const int c = w->tableModel()->layout().columnOf(QStringLiteral("ROW_A"));
     ASSERT_GE(c, 0);
     EXPECT_FALSE(w->tableModel()->layout().columns[std::size_t(c)].visible);
+}
+
+// The way a new user goes: the territory chosen in the settings becomes the
+// main window's, and a condition added there to the shown table is checked
+// by "Контроль".
+TEST_F(MainConfigTest, AConditionAddedInTheSettingsIsCheckedByTheControl)
+{
+    app::installControlCommands(*w);
+    ASSERT_NE(w->currentTable(), nullptr);
+    ASSERT_EQ(w->currentTable()->ntbl, 2); // form 016, table 2000
+    whenModal([&](QWidget* modal) {
+        auto* config = qobject_cast<TFConfig*>(modal);
+        ASSERT_NE(config, nullptr);
+        ConditionPage& page = *config->controlPage();
+        EXPECT_EQ(page.currentTable(), 2);
+        page.firstEdit()->setText(QStringLiteral("301"));
+        page.lastEdit()->setText(QStringLiteral("301"));
+        page.addRangeClick();
+        page.numberEdit()->setText(QStringLiteral("301"));
+        page.textEdit()->setText(QStringLiteral("016,2000,001,01 >= 1000000"));
+        page.addConditionClick();
+        EXPECT_EQ(page.conditions().size(), 1u);
+        config->reject();
+    });
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+
+    bool checked = false;
+    whenModal([&](QWidget* modal) {
+        auto* check = qobject_cast<control::TfCheck*>(modal);
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->selectedTable()->ntbl, 2);
+        EXPECT_EQ(check->selectedInstitution(), w->territory());
+        check->runClick();
+        checked = check->errorsIcon()->isVisible();
+        check->reject();
+    });
+    w->command(app::MainCommand::Control)->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(checked);
+    const QStringList log = control::readLogLines(file(control::LogFileName));
+    EXPECT_TRUE(log.contains(QStringLiteral("301:  016,2000,001,01 >= 1000000"))) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("160 >= 1000000"))) << log.join('\n').toStdString();
 }
 
 } // namespace
