@@ -388,8 +388,14 @@ void TfMain::buildSubsystemCommands()
     svodPopupAction_->setIconText(QStringLiteral("Своды"));
     svodPopupAction_->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
     setHint(svodPopupAction_, QStringLiteral("Формирование сводов по территориям"));
-    connect(svodPopupAction_, &QAction::triggered, this,
-            [this] { svodMenu_->popup(mapToGlobal(rect().center()) - QPoint(svodMenu_->sizeHint().width() / 2, 0)); });
+    connect(svodPopupAction_, &QAction::triggered, this, [this] {
+        // Under its tool button when the bar shows it, else in the middle of the window.
+        const QWidget* button = panel6_ ? panel6_->widgetForAction(svodPopupAction_) : nullptr;
+        if (button && button->isVisible())
+            svodMenu_->popup(button->mapToGlobal(QPoint(0, button->height())));
+        else
+            svodMenu_->popup(mapToGlobal(rect().center()) - QPoint(svodMenu_->sizeHint().width() / 2, 0));
+    });
 
     // &Обмен
     for (MainCommand id : {MainCommand::ExportData, MainCommand::ExportReference})
