@@ -57,9 +57,10 @@ void docxCell(pugi::xml_node tr, int width, const QString& text, bool bold, bool
     docxRun(p, text, bold);
 }
 
-// The parts of a minimal .docx around its document part: the default font
-// and the space after a paragraph (twentieths of a point).
-void writeWordPackage(const QByteArray& documentXml, const QString& path, const char* font, int spacingAfter)
+} // namespace
+
+void writeWordPackage(const QByteArray& documentXml, const QString& path, const QString& font, int halfPoints,
+                      int spacingAfter)
 {
     ZipPackage pkg;
     pkg.setPart(QStringLiteral("[Content_Types].xml"),
@@ -84,21 +85,23 @@ void writeWordPackage(const QByteArray& documentXml, const QString& path, const 
                 "<Relationship Id=\"rId1\" "
                 "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
                 "Target=\"styles.xml\"/></Relationships>");
+    const QString paragraphs =
+        spacingAfter < 0 ? QString()
+                         : QStringLiteral("<w:pPrDefault><w:pPr><w:spacing w:after=\"%1\"/></w:pPr></w:pPrDefault>")
+                               .arg(spacingAfter);
     const QString styles = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
         "<w:docDefaults><w:rPrDefault><w:rPr>"
         "<w:rFonts w:ascii=\"%1\" w:hAnsi=\"%1\" w:cs=\"%1\"/>"
-        "<w:sz w:val=\"20\"/><w:szCs w:val=\"20\"/><w:lang w:val=\"ru-RU\"/></w:rPr></w:rPrDefault>"
-        "<w:pPrDefault><w:pPr><w:spacing w:after=\"%2\"/></w:pPr></w:pPrDefault></w:docDefaults>"
+        "<w:sz w:val=\"%2\"/><w:szCs w:val=\"%2\"/><w:lang w:val=\"ru-RU\"/></w:rPr></w:rPrDefault>"
+        "%3</w:docDefaults>"
         "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
         "</w:styles>");
-    pkg.setPart(QStringLiteral("word/styles.xml"), styles.arg(QLatin1String(font)).arg(spacingAfter).toUtf8());
+    pkg.setPart(QStringLiteral("word/styles.xml"), styles.arg(font).arg(halfPoints).arg(paragraphs).toUtf8());
     pkg.setPart(QStringLiteral("word/document.xml"), documentXml);
     pkg.write(path);
 }
-
-} // namespace
 
 void writePlainDocx(const PlainTable& t, const QString& path)
 {
@@ -156,7 +159,7 @@ void writePlainDocx(const PlainTable& t, const QString& path)
     for (const char* side : {"w:header", "w:footer", "w:gutter"})
         pgMar.append_attribute(side).set_value(0);
 
-    writeWordPackage(serializeXml(doc), path, "Times New Roman", 60);
+    writeWordPackage(serializeXml(doc), path, QStringLiteral("Times New Roman"), 20, 60);
 }
 
 // --- .odt --------------------------------------------------------------
@@ -319,7 +322,7 @@ void writeLinesDocx(const QStringList& lines, const QString& path)
         t.text().set(line.toUtf8().constData());
     }
     body.append_child("w:sectPr");
-    writeWordPackage(serializeXml(doc), path, "Courier New", 0);
+    writeWordPackage(serializeXml(doc), path, QStringLiteral("Courier New"), 20, 0);
 }
 
 } // namespace vexa::documents

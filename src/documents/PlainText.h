@@ -2,6 +2,7 @@
 // The text document made without a template: heading lines and the grid
 // as a table (titles row first), written as .docx or .odt from scratch.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -20,6 +21,11 @@ struct PlainTable {
 // Throws DocumentError.
 void writePlainDocx(const PlainTable& table, const QString& path);
 void writePlainOdt(const PlainTable& table, const QString& path);
+// Writes a minimal .docx around its document part: the default font, its
+// size in half-points and the space after a paragraph (twentieths of a
+// point; negative: the word processor's own).
+void writeWordPackage(const QByteArray& documentXml, const QString& path, const QString& font, int halfPoints,
+                      int spacingAfter = -1);
 // A .docx of plain lines in a fixed-width font (a log as it reads).
 void writeLinesDocx(const QStringList& lines, const QString& path);
 

@@ -10,8 +10,8 @@
 // "[лпу]", "[отчетный период]", "[состав свода]" and a table whose last row
 // has "[начало]" in its first cell.
 
+#include "documents/PlainText.h"
 #include "documents/XmlPart.h"
-#include "documents/ZipPackage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -337,41 +337,7 @@ void writeDocx(const Form& f, const QString& path)
     for (const char* side : {"w:header", "w:footer", "w:gutter"})
         pgMar.append_attribute(side).set_value(0);
 
-    ZipPackage pkg;
-    pkg.setPart(QStringLiteral("[Content_Types].xml"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                "<Override PartName=\"/word/document.xml\" "
-                "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-                "<Override PartName=\"/word/styles.xml\" "
-                "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
-                "</Types>");
-    pkg.setPart(QStringLiteral("_rels/.rels"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                "<Relationship Id=\"rId1\" "
-                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-                "Target=\"word/document.xml\"/></Relationships>");
-    pkg.setPart(QStringLiteral("word/_rels/document.xml.rels"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                "<Relationship Id=\"rId1\" "
-                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-                "Target=\"styles.xml\"/></Relationships>");
-    pkg.setPart(QStringLiteral("word/styles.xml"),
-                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                "<w:docDefaults><w:rPrDefault><w:rPr>"
-                "<w:rFonts w:ascii=\"Times New Roman\" w:hAnsi=\"Times New Roman\" w:cs=\"Times New Roman\"/>"
-                "<w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/><w:lang w:val=\"ru-RU\"/></w:rPr></w:rPrDefault>"
-                "</w:docDefaults>"
-                "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
-                "</w:styles>");
-    pkg.setPart(QStringLiteral("word/document.xml"),
-                serializeXml(doc));
-    pkg.write(path);
+    writeWordPackage(serializeXml(doc), path, QStringLiteral("Times New Roman"), 22);
 }
 
 } // namespace
