@@ -3,7 +3,7 @@
 // between tables, the kept values; and the window's small rules (holiday
 // pictures, the "delete data" command's state, the About lines, comments).
 
-#include "ProgramFolderFixture.h"
+#include "MainWindowFixture.h"
 #include "admin/Rights.h"
 #include "app/SharedData.h"
 #include "app/TfDM.h"
@@ -45,46 +45,11 @@ namespace {
 const QDate Today(2025, 3, 10);
 const QString Q1 = QStringLiteral("I квартал");
 
-class MainWindowTest : public vexa::test::ProgramFolderFixture {
+class MainWindowTest : public vexa::test::MainWindowFixture {
 protected:
-    ScriptedPrompter prompter;
-    FixedClock clock{Today};
-    RecordingLauncher launcher;
-    SharedData shared;
-    std::unique_ptr<WindowState> state;
-    std::unique_ptr<TfDM> dm;
-    std::unique_ptr<TfMain> w;
-    QStringList errors;
+    MainWindowTest() : MainWindowFixture(Today.startOfDay()) {}
 
-    void SetUp() override
-    {
-        admin::Session::shared().logIn(admin::Rights::passwordSystemOff());
-        db::createDatabase(file("vexa.gdb"), QString(), /*demo=*/true, /*forcedWrites=*/false);
-        put("vexa.ini", ("dbPath=" + folder() + "/\nPassword=\n").toUtf8());
-        state = std::make_unique<WindowState>(file("windows.ini"));
-        dm = std::make_unique<TfDM>(folder(), prompter);
-        dm->setOpenDatasets([this](db::Database& db) { shared.open(db); });
-        dm->setCloseDatasets([this] { shared.close(); });
-        ASSERT_TRUE(dm->start());
-    }
-
-    void TearDown() override
-    {
-        w.reset();
-        dm.reset();
-        admin::Session::shared().logIn(admin::Rights::passwordSystemOff());
-    }
-
-    void open()
-    {
-        w = std::make_unique<TfMain>(*dm, shared, prompter, folder(), *state);
-        w->setClock(clock);
-        w->setLauncher(launcher);
-        w->setErrorHandler([this](std::exception_ptr e) { errors << describe(e, true).text; });
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        w->initWorkspace();
-    }
+    void open() { openWindow(); }
 
     template <class T>
     T* child(const char* name) const

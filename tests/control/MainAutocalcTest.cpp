@@ -4,7 +4,7 @@
 // the grid takes edits again and shows the stored rows afterwards.
 
 #include "admin/Rights.h"
-#include "app/ProgramFolderFixture.h"
+#include "app/MainWindowFixture.h"
 #include "app/SharedData.h"
 #include "app/TfDM.h"
 #include "app/TfMain.h"
@@ -35,36 +35,18 @@ using namespace vexa::app;
 
 namespace {
 
-class MainAutocalc : public vexa::test::ProgramFolderFixture {
+class MainAutocalc : public vexa::test::MainWindowFixture {
 protected:
-    ScriptedPrompter prompter;
-    FixedClock clock{QDate(2026, 3, 10)};
-    RecordingLauncher launcher;
-    SharedData shared;
-    std::unique_ptr<WindowState> state;
-    std::unique_ptr<TfDM> dm;
-    std::unique_ptr<TfMain> w;
-    QStringList errors;
+    MainAutocalc() : MainWindowFixture(QDate(2026, 3, 10).startOfDay()) {}
 
     void SetUp() override
     {
-        admin::Session::shared().logIn(admin::Rights::passwordSystemOff());
-        db::createDatabase(file("vexa.gdb"), QString(), /*demo=*/true, /*forcedWrites=*/false);
-        put("vexa.ini", ("dbPath=" + folder() + "/\nPassword=\n").toUtf8());
-        state = std::make_unique<WindowState>(file("windows.ini"));
-        dm = std::make_unique<TfDM>(folder(), prompter);
-        dm->setOpenDatasets([this](db::Database& db) { shared.open(db); });
-        dm->setCloseDatasets([this] { shared.close(); });
-        ASSERT_TRUE(dm->start());
-
-        w = std::make_unique<TfMain>(*dm, shared, prompter, folder(), *state);
-        w->setClock(clock);
-        w->setLauncher(launcher);
-        w->setErrorHandler([this](std::exception_ptr e) { errors << describe(e, true).text; });
-        installAutocalcCommands(*w);
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        w->initWorkspace();
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        openWindow([](TfMain& window) { installAutocalcCommands(window); });
+        if (HasFatalFailure())
+            return;
         // table 400 of the yearly theme, "Весь год" 2026, the default territory 170201
         ASSERT_TRUE(w->showTable(400));
         auto* period = w->findChild<QComboBox*>("ComboBox1");
@@ -74,13 +56,6 @@ protected:
         emit period->activated(year);
         w->findChild<QSpinBox*>("RxSEdit1")->setValue(2026);
         ASSERT_GT(model().rowCount(), 0);
-    }
-
-    void TearDown() override
-    {
-        w.reset();
-        dm.reset();
-        admin::Session::shared().logIn(admin::Rights::passwordSystemOff());
     }
 
     db::Database& db() { return dm->database(); }

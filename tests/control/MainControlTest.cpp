@@ -5,7 +5,7 @@
 // data.
 
 #include "admin/Rights.h"
-#include "app/ProgramFolderFixture.h"
+#include "app/MainWindowFixture.h"
 #include "app/SharedData.h"
 #include "app/TfDM.h"
 #include "app/TfMain.h"
@@ -41,39 +41,25 @@ using namespace vexa::app;
 
 namespace {
 
-class MainControl : public test::ProgramFolderFixture {
+class MainControl : public test::MainWindowFixture {
 protected:
-    ScriptedPrompter prompter;
-    FixedClock clock{QDateTime(QDate(2026, 3, 10), QTime(9, 0))};
-    RecordingLauncher launcher;
-    SharedData shared;
-    std::unique_ptr<WindowState> state;
-    std::unique_ptr<TfDM> dm;
-    std::unique_ptr<TfMain> w;
-    QStringList errors;
+    MainControl() : MainWindowFixture(QDateTime(QDate(2026, 3, 10), QTime(9, 0))) {}
+
     bool shownOnce = false;
 
     void SetUp() override
     {
-        admin::Session::shared().logIn(admin::Rights::passwordSystemOff());
-        db::createDatabase(file("vexa.gdb"), QString(), /*demo=*/true, /*forcedWrites=*/false);
-        put("vexa.ini", ("dbPath=" + folder() + "/\nPassword=\n").toUtf8());
-        state = std::make_unique<WindowState>(file("windows.ini"));
-        dm = std::make_unique<TfDM>(folder(), prompter);
-        dm->setOpenDatasets([this](db::Database& db) { shared.open(db); });
-        dm->setCloseDatasets([this] { shared.close(); });
-        ASSERT_TRUE(dm->start());
-        w = std::make_unique<TfMain>(*dm, shared, prompter, folder(), *state);
-        w->setClock(clock);
-        w->setLauncher(launcher);
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        openWindow();
+        if (HasFatalFailure())
+            return;
         w->setErrorHandler([this](std::exception_ptr e) {
             errors << describe(e, true).text;
             // what the grid allowed while the error was shown
             heldTriggers = w->grid()->editTriggers();
         });
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        w->initWorkspace();
         installControlCommands(*w);
         // table 020 of the monthly theme, March 2026
         ASSERT_TRUE(w->showTable(20));
@@ -83,13 +69,6 @@ protected:
         period->setCurrentIndex(march);
         emit period->activated(march);
         ASSERT_EQ(w->year(), 2026);
-    }
-
-    void TearDown() override
-    {
-        w.reset();
-        dm.reset();
-        admin::Session::shared().logIn(admin::Rights::passwordSystemOff());
     }
 
     // Runs `f` on the control window once it is shown, then closes it.

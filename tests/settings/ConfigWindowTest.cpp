@@ -3,7 +3,7 @@
 // the generator box, the condition pages and the closing question.
 
 #include "admin/Rights.h"
-#include "app/ProgramFolderFixture.h"
+#include "app/MainWindowFixture.h"
 #include "app/SharedData.h"
 #include "app/TfDM.h"
 #include "app/TfMain.h"
@@ -347,40 +347,14 @@ TEST_F(ConfigWindowTest, PeriodNamesAreRewrittenAtOnceAndTheSchemeKept)
 
 // ------------------------------------------------------------ through the main window
 
-class MainConfigTest : public test::ProgramFolderFixture {
+class MainConfigTest : public test::MainWindowFixture {
 protected:
-    ScriptedPrompter prompter;
-    FixedClock clock{QDate(2025, 3, 10)};
-    RecordingLauncher launcher;
-    app::SharedData shared;
-    std::unique_ptr<WindowState> state;
-    std::unique_ptr<app::TfDM> dm;
-    std::unique_ptr<app::TfMain> w;
-    QStringList errors;
-
     void SetUp() override
     {
-        admin::Session::shared().logIn(admin::Rights::passwordSystemOff());
-        db::createDatabase(file("vexa.gdb"), QString(), /*demo=*/true, /*forcedWrites=*/false);
-        put("vexa.ini", ("dbPath=" + folder() + "/\nPassword=\n").toUtf8());
-        state = std::make_unique<WindowState>(file("windows.ini"));
-        dm = std::make_unique<app::TfDM>(folder(), prompter);
-        dm->setOpenDatasets([this](db::Database& db) { shared.open(db); });
-        dm->setCloseDatasets([this] { shared.close(); });
-        ASSERT_TRUE(dm->start());
-        w = std::make_unique<app::TfMain>(*dm, shared, prompter, folder(), *state);
-        w->setClock(clock);
-        w->setLauncher(launcher);
-        w->setErrorHandler([this](std::exception_ptr e) { errors << describe(e, true).text; });
-        app::installConfigCommands(*w);
-        w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        w->initWorkspace();
-    }
-    void TearDown() override
-    {
-        w.reset();
-        dm.reset();
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        openWindow([](app::TfMain& window) { app::installConfigCommands(window); });
     }
     QLabel* territoryLabel() const { return w->findChild<QLabel*>(QStringLiteral("lblLPUDefa")); }
 };
