@@ -10,6 +10,7 @@
 #include "exchange/ExchangeWidgets.h"
 #include "exchange/ExchangeWriter.h"
 #include "exchange/TFChoiceTbl.h"
+#include "exchange/ThemeTableChoice.h"
 #include "workspace/Periods.h"
 
 #include <QComboBox>
@@ -38,7 +39,7 @@ TfExport::TfExport(const ExchangeContext& context, QWidget* parent)
     setModal(true);
     db::Database& db = *ctx_.db;
     longNames_ = ctx_.settings && ctx_.settings->startup().newLpuB;
-    class_ = workspace::periodClassOf(db.scalarText(QStringLiteral("select period from grpname where a = ?"), {ctx_.themeCode}));
+    class_ = themePeriodClass(db, ctx_.themeCode);
     workspace::PeriodTable periods;
     periods.load(db);
     quarterNames_ = periods.currentQuarterNames();

@@ -7,6 +7,7 @@
 #include "db/Settings.h"
 #include "exchange/ExchangeWidgets.h"
 #include "exchange/TFChoiceTbl.h"
+#include "exchange/ThemeTableChoice.h"
 #include "workspace/Periods.h"
 
 #include <QApplication>
@@ -204,8 +205,7 @@ ImportFilters TfImport::filters() const
     db::Database& db = *ctx_.db;
     workspace::PeriodTable periods;
     periods.load(db);
-    const auto cls = workspace::periodClassOf(
-        db.scalarText(QStringLiteral("select period from grpname where a = ?"), {ctx_.themeCode}));
+    const auto cls = themePeriodClass(db, ctx_.themeCode);
     f.year = yearBox_->value();
     f.periodCodes = importPeriodCodes(periodBox_->currentText(), cls, periods.currentQuarterNames());
     if (const Territory* t = territories_->current())

@@ -9,6 +9,11 @@
 
 namespace vexa::exchange {
 
+workspace::PeriodClass themePeriodClass(db::Database& db, const QString& themeCode)
+{
+    return workspace::periodClassOf(db.scalarText(QStringLiteral("select period from grpname where a = ?"), {themeCode}));
+}
+
 ThemeTableChoice::ThemeTableChoice(db::Database& db, db::SettingsStore& settings, const QString& themeCode)
     : settings_(settings)
 {

@@ -5,6 +5,8 @@
 // remembered in the setting ChoiceTbl checked, and on closing remembers the
 // checked positions again.
 
+#include "workspace/Periods.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -15,6 +17,9 @@ class SettingsStore;
 } // namespace vexa::db
 
 namespace vexa::exchange {
+
+// The periodicity class of a theme (GRPNAME.PERIOD).
+workspace::PeriodClass themePeriodClass(db::Database& db, const QString& themeCode);
 
 struct ThemeTable {
     int ntbl = 0;    // TBLNAME.NTBL as a number
