@@ -1,9 +1,9 @@
 #include "admin/AdminCommands.h"
 
 #include "admin/Administration.h"
-#include "admin/TFAdmin.h"
-#include "admin/TFSecNst.h"
-#include "admin/TFSecret.h"
+#include "admin/UsersDialog.h"
+#include "admin/UserDialog.h"
+#include "admin/LoginDialog.h"
 #include "admin/UserStore.h"
 
 #include <QAction>
@@ -68,7 +68,7 @@ void AdminCommands::administratorClick()
 {
     if (!session_.isAdministrator())
         return;
-    TFAdmin window(database_(), session_, prompter_, window_);
+    UsersDialog window(database_(), session_, prompter_, window_);
     window.exec();
     done();
 }
@@ -86,7 +86,7 @@ void AdminCommands::changePasswordClick()
 {
     if (session_.isAdministrator())
         return;
-    TFSecNst window(database_(), UserEditor::passwordChange(database_(), session_, prompter_), window_);
+    UserDialog window(database_(), UserEditor::passwordChange(database_(), session_, prompter_), window_);
     window.exec();
     done();
 }

@@ -1,14 +1,14 @@
 #include "app/StartupSteps.h"
 
 #include "app/SharedData.h"
-#include "app/TfDM.h"
+#include "app/DatabaseSession.h"
 #include "common/BusyCursor.h"
 #include "db/Settings.h"
 #include "db/StructureUpgrade.h"
 
 namespace vexa::app {
 
-void installStartupSteps(TfDM& dm, SharedData& shared, Prompter& prompter, Progress& wait, const QString& folder,
+void installStartupSteps(DatabaseSession& dm, SharedData& shared, Prompter& prompter, Progress& wait, const QString& folder,
                          db::ContentUpdateHooks contentHooks)
 {
     dm.setStructureUpgrade([&prompter, &wait, folder](db::Database& db) {

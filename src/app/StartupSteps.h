@@ -14,11 +14,11 @@ class Progress;
 
 namespace vexa::app {
 
-class TfDM;
+class DatabaseSession;
 class SharedData;
 
 // `wait` is the wait window of the updates.
-void installStartupSteps(TfDM& dm, SharedData& shared, Prompter& prompter, Progress& wait, const QString& programFolder,
+void installStartupSteps(DatabaseSession& dm, SharedData& shared, Prompter& prompter, Progress& wait, const QString& programFolder,
                          db::ContentUpdateHooks contentHooks = {});
 
 } // namespace vexa::app

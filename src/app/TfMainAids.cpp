@@ -128,7 +128,7 @@ QStringList aboutVersionLines(const QString& programFolder, const QString& versi
     };
 }
 
-TfAbout::TfAbout(const QString& programFolder, const QString& versionSpr, QWidget* parent)
+AboutDialog::AboutDialog(const QString& programFolder, const QString& versionSpr, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TfAbout"));

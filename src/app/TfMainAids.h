@@ -48,10 +48,10 @@ void openComments(const QString& programFolder, int ntbl, Launcher& launcher, Pr
 QStringList aboutVersionLines(const QString& programFolder, const QString& versionSpr);
 
 // "&О программе".
-class TfAbout : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    TfAbout(const QString& programFolder, const QString& versionSpr, QWidget* parent = nullptr);
+    AboutDialog(const QString& programFolder, const QString& versionSpr, QWidget* parent = nullptr);
 };
 
 } // namespace vexa::app

@@ -2,18 +2,18 @@
 
 #include "admin/Rights.h"
 #include "app/SharedData.h"
-#include "app/TfDM.h"
-#include "app/TfMain.h"
+#include "app/DatabaseSession.h"
+#include "app/MainWindow.h"
 #include "app/TfMainControl.h"
-#include "app/TfMainGrid.h"
+#include "app/MainGrid.h"
 #include "common/BusyCursor.h"
 #include "common/Launcher.h"
 #include "common/Prompter.h"
 #include "control/Autocalc.h"
-#include "control/TfCheck.h"
-#include "control/TfCheckMF.h"
-#include "control/TfCheckMG.h"
-#include "control/Tfwfld.h"
+#include "control/CheckDialog.h"
+#include "control/InterFormCheckDialog.h"
+#include "control/InterYearCheckDialog.h"
+#include "control/FormulaWindow.h"
 #include "workspace/TableModel.h"
 
 #include <QAction>
@@ -33,7 +33,7 @@ QString currentRowCode(const workspace::TableModel& m, int row)
 
 // The launch preparation shared by the commands: rights, the pending edit,
 // and what the window works on.
-ControlWindowContext prepare(TfMain& w)
+ControlWindowContext prepare(MainWindow& w)
 {
     requireTable(w);
     return launchContext(w);
@@ -59,7 +59,7 @@ ControlWindowContext tellingRefusals(ControlWindowContext c)
 }
 
 template <class Window>
-void openWindow(TfMain& w)
+void openWindow(MainWindow& w)
 {
     const ControlWindowContext c = tellingRefusals(prepare(w));
     MainGridHold hold(w);
@@ -68,19 +68,19 @@ void openWindow(TfMain& w)
     hold.release();
 }
 
-control::Tfwfld& formulaWindow(TfMain& w)
+control::FormulaWindow& formulaWindow(MainWindow& w)
 {
-    if (auto* existing = w.findChild<control::Tfwfld*>(control::FormulaWindowName, Qt::FindDirectChildrenOnly))
+    if (auto* existing = w.findChild<control::FormulaWindow*>(control::FormulaWindowName, Qt::FindDirectChildrenOnly))
         return *existing;
-    return *new control::Tfwfld(&w.keptState(), &w);
+    return *new control::FormulaWindow(&w.keptState(), &w);
 }
 
 // F11 (showFormula false) and Ctrl+F11 on the grid's current cell.
-void oneCell(TfMain& w, bool showFormula)
+void oneCell(MainWindow& w, bool showFormula)
 {
     const ControlWindowContext c = prepare(w);
     workspace::TableModel& model = *w.tableModel();
-    DataGrid& grid = *w.grid();
+    MainGrid& grid = *w.grid();
     const QModelIndex cell = grid.currentIndex();
     QString row, lpu, field;
     if (cell.isValid()) {
@@ -119,7 +119,7 @@ void oneCell(TfMain& w, bool showFormula)
         formulaWindow(w).showFormula(*found);
 }
 
-bool available(TfMain& w, MainCommand which)
+bool available(MainWindow& w, MainCommand which)
 {
     const QAction* a = w.command(which);
     return a && a->isVisible() && a->isEnabled();
@@ -127,7 +127,7 @@ bool available(TfMain& w, MainCommand which)
 
 // F11 and Ctrl+F11 on the consolidation window's cell; the window reads its
 // rows again itself.
-void consolidatedCell(TfMain& w, const consolidation::ConsolidatedKey& key, const QString& row, const QString& field,
+void consolidatedCell(MainWindow& w, const consolidation::ConsolidatedKey& key, const QString& row, const QString& field,
                       bool showFormula)
 {
     const ControlWindowContext c = consolidatedContext(w, key);
@@ -148,13 +148,13 @@ void consolidatedCell(TfMain& w, const consolidation::ConsolidatedKey& key, cons
 
 } // namespace
 
-void installAutocalcCommands(TfMain& w)
+void installAutocalcCommands(MainWindow& w)
 {
-    w.attach(MainCommand::InterFormControl, [&w] { openWindow<control::TfCheckMF>(w); });
-    w.attach(MainCommand::InterYearControl, [&w] { openWindow<control::TfCheckMG>(w); });
+    w.attach(MainCommand::InterFormControl, [&w] { openWindow<control::InterFormCheckDialog>(w); });
+    w.attach(MainCommand::InterYearControl, [&w] { openWindow<control::InterYearCheckDialog>(w); });
     w.attach(MainCommand::Autocalc, [&w] {
         requireTable(w);
-        control::TfCheck window(checkContext(w, control::CheckMode::Count), &w);
+        control::CheckDialog window(checkContext(w, control::CheckMode::Count), &w);
         window.exec();
     });
     w.attach(MainCommand::AutocalcCell, [&w] { oneCell(w, false); });
@@ -172,12 +172,12 @@ void installAutocalcCommands(TfMain& w)
          QStringLiteral("Подсчет значения текущей ячейки таблицы, исходя из заложенной в программу формулы расчета"));
 }
 
-void fillAutocalcHooks(TfMain& w, consolidation::SvodContext& context)
+void fillAutocalcHooks(MainWindow& w, consolidation::SvodContext& context)
 {
     context.autocalc = [&w](const consolidation::ConsolidatedKey& key) {
         w.guarded([&] {
             QWidget* parent = QApplication::activeModalWidget();
-            control::TfCheck window(checkContext(w, control::CheckMode::Count, &key), parent ? parent : &w);
+            control::CheckDialog window(checkContext(w, control::CheckMode::Count, &key), parent ? parent : &w);
             window.exec();
         });
     };
@@ -200,14 +200,14 @@ void fillAutocalcHooks(TfMain& w, consolidation::SvodContext& context)
     };
 }
 
-void openConsolidatedControl(TfMain& w, consolidation::ControlKind kind, const consolidation::ConsolidatedKey& key)
+void openConsolidatedControl(MainWindow& w, consolidation::ControlKind kind, const consolidation::ConsolidatedKey& key)
 {
     QWidget* parent = QApplication::activeModalWidget();
     if (kind == consolidation::ControlKind::InterForm) {
-        control::TfCheckMF window(tellingRefusals(consolidatedContext(w, key)), parent);
+        control::InterFormCheckDialog window(tellingRefusals(consolidatedContext(w, key)), parent);
         window.exec();
     } else if (kind == consolidation::ControlKind::InterYear) {
-        control::TfCheckMG window(tellingRefusals(consolidatedContext(w, key)), parent);
+        control::InterYearCheckDialog window(tellingRefusals(consolidatedContext(w, key)), parent);
         window.exec();
     }
 }

@@ -11,23 +11,23 @@
 // no edit, and afterwards it shows the stored rows again, also after a
 // failure.
 
-#include "consolidation/TfSvod.h"
+#include "consolidation/ConsolidationWindow.h"
 
 namespace vexa::app {
 
-class TfMain;
+class MainWindow;
 
-void installAutocalcCommands(TfMain& window);
+void installAutocalcCommands(MainWindow& window);
 
 // The consolidation window's F10 (context.autocalc: the control window in
 // the mode Count), F11 / Ctrl+F11 (context.oneCell) and its inter-form and
 // inter-year control (context.openControl for ControlKind::InterForm and
 // InterYear; ControlKind::Control goes on to the hook the context held
 // before, so the order with fillControlHook does not matter).
-void fillAutocalcHooks(TfMain& window, consolidation::SvodContext& context);
+void fillAutocalcHooks(MainWindow& window, consolidation::SvodContext& context);
 
 // The inter-form or inter-year control window on consolidated data;
 // ControlKind::Control is ignored here.
-void openConsolidatedControl(TfMain& window, consolidation::ControlKind kind, const consolidation::ConsolidatedKey& key);
+void openConsolidatedControl(MainWindow& window, consolidation::ControlKind kind, const consolidation::ConsolidatedKey& key);
 
 } // namespace vexa::app

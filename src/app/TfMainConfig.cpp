@@ -2,10 +2,10 @@
 
 #include "admin/Rights.h"
 #include "app/SharedData.h"
-#include "app/TfDM.h"
-#include "app/TfMain.h"
-#include "consolidation/TfSvod.h"
-#include "settings/TFConfig.h"
+#include "app/DatabaseSession.h"
+#include "app/MainWindow.h"
+#include "consolidation/ConsolidationWindow.h"
+#include "settings/SettingsDialog.h"
 #include "workspace/TableModel.h"
 
 #include <QApplication>
@@ -17,11 +17,11 @@ namespace vexa::app {
 
 namespace {
 
-std::vector<consolidation::TfSvod*> openSvodWindows()
+std::vector<consolidation::ConsolidationWindow*> openSvodWindows()
 {
-    std::vector<consolidation::TfSvod*> list;
+    std::vector<consolidation::ConsolidationWindow*> list;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* svod = qobject_cast<consolidation::TfSvod*>(w); svod && svod->isVisible())
+        if (auto* svod = qobject_cast<consolidation::ConsolidationWindow*>(w); svod && svod->isVisible())
             list.push_back(svod);
     return list;
 }
@@ -33,7 +33,7 @@ bool isOneLineSum(const workspace::TableLayout& layout)
 
 // "№ стр." and "Период", "Год", "Учреждение" in the consolidation window's
 // grid (the columns it shows).
-void applyToSvod(consolidation::TfSvod& svod, bool showNstr, bool showPerLpu)
+void applyToSvod(consolidation::ConsolidationWindow& svod, bool showNstr, bool showPerLpu)
 {
     const consolidation::ResultModel* model = svod.result();
     if (!model || isOneLineSum(model->layout()))
@@ -47,7 +47,7 @@ void applyToSvod(consolidation::TfSvod& svod, bool showNstr, bool showPerLpu)
     }
 }
 
-void applyView(TfMain& w, bool showNstr, bool showPerLpu)
+void applyView(MainWindow& w, bool showNstr, bool showPerLpu)
 {
     if (workspace::TableModel* model = w.tableModel(); model && model->hasTable() && !isOneLineSum(model->layout())) {
         workspace::ViewSettings view = model->viewSettings();
@@ -57,11 +57,11 @@ void applyView(TfMain& w, bool showNstr, bool showPerLpu)
             model->setViewSettings(view);
         }
     }
-    for (consolidation::TfSvod* svod : openSvodWindows())
+    for (consolidation::ConsolidationWindow* svod : openSvodWindows())
         applyToSvod(*svod, showNstr, showPerLpu);
 }
 
-void openConfig(TfMain& w, settings::ConfigMode mode)
+void openConfig(MainWindow& w, settings::ConfigMode mode)
 {
     db::SettingsStore& store = w.sharedData().settings();
     settings::ConfigContext context{
@@ -77,7 +77,7 @@ void openConfig(TfMain& w, settings::ConfigMode mode)
     const bool svodOpen = !openSvodWindows().empty();
     {
         QWidget* parent = QApplication::activeModalWidget();
-        settings::TFConfig dialog(context, mode, parent ? parent : &w);
+        settings::SettingsDialog dialog(context, mode, parent ? parent : &w);
         dialog.exec();
     }
 
@@ -97,7 +97,7 @@ void openConfig(TfMain& w, settings::ConfigMode mode)
             || view.fullNames != model->viewSettings().fullNames)
             model->setViewSettings(view);
     }
-    for (consolidation::TfSvod* svod : openSvodWindows())
+    for (consolidation::ConsolidationWindow* svod : openSvodWindows())
         applyToSvod(*svod, startup.showNstr, startup.showPerLpu);
     if (!svodOpen)
         w.refreshLists();
@@ -105,13 +105,13 @@ void openConfig(TfMain& w, settings::ConfigMode mode)
 
 } // namespace
 
-void installConfigCommands(TfMain& w)
+void installConfigCommands(MainWindow& w)
 {
     w.attach(MainCommand::Settings, [&w] { openConfig(w, settings::ConfigMode::Full); });
     w.attach(MainCommand::DefaultTerritory, [&w] { openConfig(w, settings::ConfigMode::TerritoryOnly); });
 }
 
-void fillConfigHook(TfMain& w, consolidation::SvodContext& context)
+void fillConfigHook(MainWindow& w, consolidation::SvodContext& context)
 {
     context.openSettings = [&w] { w.guarded([&w] { openConfig(w, settings::ConfigMode::Full); }); };
 }

@@ -12,10 +12,10 @@ struct SvodContext;
 
 namespace vexa::app {
 
-class TfMain;
+class MainWindow;
 
-void installConfigCommands(TfMain& window);
+void installConfigCommands(MainWindow& window);
 // The consolidation window's "Настройки программы".
-void fillConfigHook(TfMain& window, consolidation::SvodContext& context);
+void fillConfigHook(MainWindow& window, consolidation::SvodContext& context);
 
 } // namespace vexa::app

@@ -2,11 +2,11 @@
 
 #include "admin/Rights.h"
 #include "app/SharedData.h"
-#include "app/TfDM.h"
-#include "app/TfMain.h"
-#include "app/TfMainGrid.h"
-#include "consolidation/TfSvod.h"
-#include "control/TfLog.h"
+#include "app/DatabaseSession.h"
+#include "app/MainWindow.h"
+#include "app/MainGrid.h"
+#include "consolidation/ConsolidationWindow.h"
+#include "control/ControlLogDialog.h"
 #include "workspace/TableModel.h"
 
 #include <QApplication>
@@ -18,7 +18,7 @@ namespace {
 
 // The institution of the grid's current row, for a one-line table shown
 // for every territory; empty otherwise.
-QString currentRowInstitution(TfMain& w)
+QString currentRowInstitution(MainWindow& w)
 {
     workspace::TableModel* model = w.tableModel();
     const auto* lpuOnly = w.findChild<QCheckBox*>(QStringLiteral("cbLpu"));
@@ -29,21 +29,21 @@ QString currentRowInstitution(TfMain& w)
 }
 
 // "Подробнее": the log window over the window that asks.
-void openLogWindow(TfMain& w, const QString& path)
+void openLogWindow(MainWindow& w, const QString& path)
 {
     QWidget* parent = QApplication::activeModalWidget();
-    control::TfLog log(path, control::LogMode::Check, w.launcher(), w.prompter(), parent ? parent : &w);
+    control::ControlLogDialog log(path, control::LogMode::Check, w.launcher(), w.prompter(), parent ? parent : &w);
     log.exec();
 }
 
 void showCheck(control::CheckContext context, QWidget* parent)
 {
-    control::TfCheck window(std::move(context), parent);
+    control::CheckDialog window(std::move(context), parent);
     window.exec();
 }
 
 // The seams, the theme and the hooks, common to every launch.
-control::ControlWindowContext seams(TfMain& w)
+control::ControlWindowContext seams(MainWindow& w)
 {
     control::ControlWindowContext c;
     c.db = &w.dataModule().database();
@@ -63,7 +63,7 @@ control::ControlWindowContext seams(TfMain& w)
 
 } // namespace
 
-MainGridHold::MainGridHold(TfMain& w) : w_(w), grid_(w.grid())
+MainGridHold::MainGridHold(MainWindow& w) : w_(w), grid_(w.grid())
 {
     if (!grid_)
         return;
@@ -108,12 +108,12 @@ void MainGridHold::release()
     w_.reloadTable();
 }
 
-std::shared_ptr<void> holdMainData(TfMain& window)
+std::shared_ptr<void> holdMainData(MainWindow& window)
 {
     return std::make_shared<MainGridHold>(window);
 }
 
-void requireTable(TfMain& w)
+void requireTable(MainWindow& w)
 {
     const workspace::TableInfo* table = w.currentTable();
     workspace::TableModel* model = w.tableModel();
@@ -122,7 +122,7 @@ void requireTable(TfMain& w)
     const admin::Rights& rights = admin::Session::shared().rights();
     rights.requireView(table->ntbl);
     rights.requireEdit(table->ntbl);
-    if (DataGrid* grid = w.grid()) {
+    if (MainGrid* grid = w.grid()) {
         grid->setFocus();
         grid->finishEditing();
     }
@@ -142,7 +142,7 @@ QString gridRowField(const workspace::TableModel& m, int row, const QString& fie
     return {};
 }
 
-control::ControlWindowContext launchContext(TfMain& w)
+control::ControlWindowContext launchContext(MainWindow& w)
 {
     control::ControlWindowContext c = seams(w);
     if (const workspace::TableInfo* t = w.currentTable())
@@ -157,7 +157,7 @@ control::ControlWindowContext launchContext(TfMain& w)
     return c;
 }
 
-control::ControlWindowContext consolidatedContext(TfMain& w, const consolidation::ConsolidatedKey& key)
+control::ControlWindowContext consolidatedContext(MainWindow& w, const consolidation::ConsolidatedKey& key)
 {
     control::ControlWindowContext c = seams(w);
     c.table = key.table;
@@ -169,14 +169,14 @@ control::ControlWindowContext consolidatedContext(TfMain& w, const consolidation
     return c;
 }
 
-control::CheckContext checkContext(TfMain& w, control::CheckMode mode, const consolidation::ConsolidatedKey* key)
+control::CheckContext checkContext(MainWindow& w, control::CheckMode mode, const consolidation::ConsolidatedKey* key)
 {
     control::CheckContext c(key ? consolidatedContext(w, *key) : launchContext(w), mode);
     c.holdMainData = [&w] { return holdMainData(w); };
     return c;
 }
 
-void installControlCommands(TfMain& w)
+void installControlCommands(MainWindow& w)
 {
     w.attach(MainCommand::Control, [&w] {
         if (!w.currentTable())
@@ -186,7 +186,7 @@ void installControlCommands(TfMain& w)
     });
 }
 
-void fillControlHook(TfMain& w, consolidation::SvodContext& context)
+void fillControlHook(MainWindow& w, consolidation::SvodContext& context)
 {
     auto previous = context.openControl;
     context.openControl = [&w, previous](consolidation::ControlKind kind, const consolidation::ConsolidatedKey& key) {

@@ -8,7 +8,7 @@
 // from: the rights and the pending edit, the launch context of the windows
 // and the hold on the main grid while a run works on its data.
 
-#include "control/TfCheck.h"
+#include "control/CheckDialog.h"
 
 #include <QAbstractItemView>
 #include <QPointer>
@@ -28,21 +28,21 @@ class TableModel;
 
 namespace vexa::app {
 
-class DataGrid;
-class TfMain;
+class MainGrid;
+class MainWindow;
 
 // Attaches MainCommand::Control.
-void installControlCommands(TfMain& window);
+void installControlCommands(MainWindow& window);
 
 // Sets context.openControl: ControlKind::Control opens the control window
 // on the consolidated data; the other kinds go to the hook the context held
 // before, if any.
-void fillControlHook(TfMain& window, consolidation::SvodContext& context);
+void fillControlHook(MainWindow& window, consolidation::SvodContext& context);
 
 // Before a command on the current table: the work and edit rights on it,
 // and a pending edit of the grid saved or abandoned. Throws ControlError
 // (ChooseTableText) when no table is shown.
-void requireTable(TfMain& window);
+void requireTable(MainWindow& window);
 
 // A key field of a grid row as stored ("ROW", "LPU"); empty when the table
 // does not show it.
@@ -53,13 +53,13 @@ QString gridRowField(const workspace::TableModel& model, int row, const QString&
 // current grid row's institution for a one-line table shown for all
 // territories, else the main window's territory. "Подробнее" opens the log
 // window over the window that asks; errors go to the main window.
-control::ControlWindowContext launchContext(TfMain& window);
+control::ControlWindowContext launchContext(MainWindow& window);
 // The same on the consolidation window's data for its key.
-control::ControlWindowContext consolidatedContext(TfMain& window, const consolidation::ConsolidatedKey& key);
+control::ControlWindowContext consolidatedContext(MainWindow& window, const consolidation::ConsolidatedKey& key);
 
 // The control window's context (launchContext, or consolidatedContext when
 // `key` is given) whose every run holds the main grid.
-control::CheckContext checkContext(TfMain& window, control::CheckMode mode,
+control::CheckContext checkContext(MainWindow& window, control::CheckMode mode,
                                    const consolidation::ConsolidatedKey* key = nullptr);
 
 // While a run works on the main window's data the grid (its frozen columns
@@ -71,7 +71,7 @@ control::CheckContext checkContext(TfMain& window, control::CheckMode mode,
 // (that error is the one the user sees).
 class MainGridHold {
 public:
-    explicit MainGridHold(TfMain& window);
+    explicit MainGridHold(MainWindow& window);
     ~MainGridHold();
     MainGridHold(const MainGridHold&) = delete;
     MainGridHold& operator=(const MainGridHold&) = delete;
@@ -81,8 +81,8 @@ public:
 private:
     void giveBack();
 
-    TfMain& w_;
-    QPointer<DataGrid> grid_;
+    MainWindow& w_;
+    QPointer<MainGrid> grid_;
     QPointer<QTableView> frozen_;
     QAbstractItemView::EditTriggers gridTriggers_;
     QAbstractItemView::EditTriggers frozenTriggers_;
@@ -91,6 +91,6 @@ private:
 };
 
 // A MainGridHold for the control window's runs.
-std::shared_ptr<void> holdMainData(TfMain& window);
+std::shared_ptr<void> holdMainData(MainWindow& window);
 
 } // namespace vexa::app

@@ -2,12 +2,12 @@
 
 #include "admin/Rights.h"
 #include "app/SharedData.h"
-#include "app/TfDM.h"
-#include "app/TfMain.h"
-#include "app/TfMainGrid.h"
+#include "app/DatabaseSession.h"
+#include "app/MainWindow.h"
+#include "app/MainGrid.h"
 #include "common/BusyCursor.h"
 #include "common/Prompter.h"
-#include "consolidation/TfSvod.h"
+#include "consolidation/ConsolidationWindow.h"
 #include "documents/DocumentExport.h"
 #include "documents/GridReader.h"
 #include "workspace/Periods.h"
@@ -61,7 +61,7 @@ ExportRun& running()
     return run;
 }
 
-void runExport(TfMain& w, DocumentKind kind, QAction* button, documents::ExportRequest request)
+void runExport(MainWindow& w, DocumentKind kind, QAction* button, documents::ExportRequest request)
 {
     ButtonProgress progress(button);
     running().progress = &progress;
@@ -95,7 +95,7 @@ DocumentKind kindOf(consolidation::ExportKind k)
     return DocumentKind::Html;
 }
 
-void exportMain(TfMain& w, DocumentKind kind, MainCommand command)
+void exportMain(MainWindow& w, DocumentKind kind, MainCommand command)
 {
     if (stopRunning())
         return;
@@ -126,14 +126,14 @@ void exportMain(TfMain& w, DocumentKind kind, MainCommand command)
 
 } // namespace
 
-void installDocumentCommands(TfMain& w)
+void installDocumentCommands(MainWindow& w)
 {
     w.attach(MainCommand::ExportWord, [&w] { exportMain(w, DocumentKind::Text, MainCommand::ExportWord); });
     w.attach(MainCommand::ExportExcel, [&w] { exportMain(w, DocumentKind::Spreadsheet, MainCommand::ExportExcel); });
     w.attach(MainCommand::ExportHtml, [&w] { exportMain(w, DocumentKind::Html, MainCommand::ExportHtml); });
 }
 
-void fillDocumentHook(TfMain& w, consolidation::SvodContext& context)
+void fillDocumentHook(MainWindow& w, consolidation::SvodContext& context)
 {
     context.exportGrid = [&w](consolidation::ExportKind kind, const consolidation::ConsolidatedKey& key) {
         if (stopRunning())

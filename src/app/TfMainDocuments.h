@@ -10,10 +10,10 @@ struct SvodContext;
 
 namespace vexa::app {
 
-class TfMain;
+class MainWindow;
 
-void installDocumentCommands(TfMain& window);
+void installDocumentCommands(MainWindow& window);
 // The consolidation window's exports of its consolidated data.
-void fillDocumentHook(TfMain& window, consolidation::SvodContext& context);
+void fillDocumentHook(MainWindow& window, consolidation::SvodContext& context);
 
 } // namespace vexa::app

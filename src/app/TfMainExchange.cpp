@@ -2,16 +2,16 @@
 
 #include "admin/Rights.h"
 #include "app/SharedData.h"
-#include "app/TfDM.h"
-#include "app/TfMain.h"
+#include "app/DatabaseSession.h"
+#include "app/MainWindow.h"
 #include "exchange/ExchangeCommands.h"
-#include "exchange/TfImportAll.h"
+#include "exchange/MassImportDialog.h"
 
 namespace vexa::app {
 
 namespace {
 
-exchange::ExchangeContext contextOf(TfMain& w)
+exchange::ExchangeContext contextOf(MainWindow& w)
 {
     exchange::ExchangeContext c;
     c.db = &w.dataModule().database();
@@ -34,7 +34,7 @@ exchange::ExchangeContext contextOf(TfMain& w)
 
 } // namespace
 
-void installExchangeCommands(TfMain& w, exchange::TfImportAll& massImport)
+void installExchangeCommands(MainWindow& w, exchange::MassImportDialog& massImport)
 {
     w.attach(MainCommand::ExportData, [&w] { exchange::exportData(contextOf(w), &w); });
     w.attach(MainCommand::ExportReference, [&w] { exchange::exportReference(contextOf(w), &w); });

@@ -4,13 +4,13 @@
 // lists are re-read after an import, whatever its outcome.
 
 namespace vexa::exchange {
-class TfImportAll;
+class MassImportDialog;
 }
 
 namespace vexa::app {
 
-class TfMain;
+class MainWindow;
 
-void installExchangeCommands(TfMain& window, exchange::TfImportAll& massImport);
+void installExchangeCommands(MainWindow& window, exchange::MassImportDialog& massImport);
 
 } // namespace vexa::app

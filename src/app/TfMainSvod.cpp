@@ -2,12 +2,12 @@
 
 #include "admin/Rights.h"
 #include "app/SharedData.h"
-#include "app/TfDM.h"
-#include "app/TfMain.h"
+#include "app/DatabaseSession.h"
+#include "app/MainWindow.h"
 #include "common/BusyCursor.h"
 #include "common/Launcher.h"
-#include "consolidation/TfSvod.h"
-#include "control/TfLog.h"
+#include "consolidation/ConsolidationWindow.h"
+#include "control/ControlLogDialog.h"
 #include "workspace/TableLayout.h"
 #include "workspace/TableModel.h"
 
@@ -20,7 +20,7 @@ namespace vexa::app {
 
 namespace {
 
-void openSvod(TfMain& w, int scope, const std::vector<SvodExtender>& extenders)
+void openSvod(MainWindow& w, int scope, const std::vector<SvodExtender>& extenders)
 {
     const workspace::ThemeInfo* theme = w.currentTheme();
     const workspace::TableInfo* table = w.currentTable();
@@ -47,19 +47,19 @@ void openSvod(TfMain& w, int scope, const std::vector<SvodExtender>& extenders)
     context.switchTable = [&w](const workspace::TableInfo& t) { w.showTable(t.ntbl); };
     context.setYear = [&w](int year) { w.setYear(year); };
     context.openLog = [&w](const QString& path) {
-        control::TfLog(path, control::LogMode::Check, w.launcher(), w.prompter(), QApplication::activeModalWidget())
+        control::ControlLogDialog(path, control::LogMode::Check, w.launcher(), w.prompter(), QApplication::activeModalWidget())
             .exec();
     };
     for (const SvodExtender& extend : extenders)
         extend(w, context);
 
-    std::unique_ptr<consolidation::TfSvod> window;
+    std::unique_ptr<consolidation::ConsolidationWindow> window;
     {
         BusyCursor busy;
-        window = std::make_unique<consolidation::TfSvod>(std::move(context), &w);
+        window = std::make_unique<consolidation::ConsolidationWindow>(std::move(context), &w);
     }
     struct Reload {
-        TfMain& w;
+        MainWindow& w;
         ~Reload() { w.reloadTable(); }
     } reload{w};
     window->exec();
@@ -67,7 +67,7 @@ void openSvod(TfMain& w, int scope, const std::vector<SvodExtender>& extenders)
 
 } // namespace
 
-void installSvodCommands(TfMain& w, std::vector<SvodExtender> extenders)
+void installSvodCommands(MainWindow& w, std::vector<SvodExtender> extenders)
 {
     auto shared = std::make_shared<std::vector<SvodExtender>>(std::move(extenders));
     w.attach(MainCommand::Svod, [&w, shared] { openSvod(w, 1, *shared); });

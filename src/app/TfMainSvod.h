@@ -14,10 +14,10 @@ struct SvodContext;
 
 namespace vexa::app {
 
-class TfMain;
+class MainWindow;
 
-using SvodExtender = std::function<void(TfMain&, consolidation::SvodContext&)>;
+using SvodExtender = std::function<void(MainWindow&, consolidation::SvodContext&)>;
 
-void installSvodCommands(TfMain& window, std::vector<SvodExtender> extenders);
+void installSvodCommands(MainWindow& window, std::vector<SvodExtender> extenders);
 
 } // namespace vexa::app

@@ -2,19 +2,19 @@
 // the splash, the data module, the main window, the login, the event loop.
 
 #include "admin/Rights.h"
-#include "admin/TFSecret.h"
+#include "admin/LoginDialog.h"
 #include "app/ConnectionConfig.h"
 #include "app/Installation.h"
-#include "app/TfmInstall.h"
+#include "app/InstallDialog.h"
 #include "app/SharedData.h"
 #include "app/StartupSteps.h"
-#include "app/TFWaitInst.h"
+#include "app/WaitWindow.h"
 #include "app/SingleInstance.h"
 #include "app/StartAction.h"
 #include "app/TerminationSignals.h"
-#include "app/TIntroForm.h"
-#include "app/TfDM.h"
-#include "app/TfMain.h"
+#include "app/SplashWindow.h"
+#include "app/DatabaseSession.h"
+#include "app/MainWindow.h"
 #include "app/TfMainAutocalc.h"
 #include "app/TfMainConfig.h"
 #include "app/TfMainControl.h"
@@ -29,7 +29,7 @@
 #include "common/WidgetPrompter.h"
 #include "common/WindowState.h"
 #include "exchange/DataImport.h"
-#include "exchange/TfImportAll.h"
+#include "exchange/MassImportDialog.h"
 
 #include <memory>
 
@@ -53,10 +53,10 @@ int main(int argc, char** argv)
 
     switch (startAction(QCoreApplication::arguments().mid(1), QCoreApplication::arguments().value(0))) {
     case StartAction::Install: {
-        TfmInstall dialog(prompter, defaultInstallFolder(), defaultPassword(folder));
+        InstallDialog dialog(prompter, defaultInstallFolder(), defaultPassword(folder));
         if (dialog.exec() != QDialog::Accepted)
             return 0;
-        TFWaitInst wait;
+        WaitWindow wait;
         try {
             BusyCursor busy;
             InstallRequest request;
@@ -94,14 +94,14 @@ int main(int argc, char** argv)
             QApplication::restoreOverrideCursor();
     });
 
-    auto intro = std::make_unique<TIntroForm>();
+    auto intro = std::make_unique<SplashWindow>();
     intro->showNow();
     prompter.setParent(intro.get()); // boxes stay above the splash
 
     // Declared before the data module, which still closes them when it goes.
-    TFWaitInst wait;
+    WaitWindow wait;
     SharedData shared;
-    TfDM dm(folder, prompter);
+    DatabaseSession dm(folder, prompter);
     SystemClock clock;
     db::ContentUpdateHooks contentHooks;
     contentHooks.loadReference = [&](const QString& spravPath) {
@@ -112,17 +112,17 @@ int main(int argc, char** argv)
         return admin::runLogin(dm.database(), admin::Session::shared(), prompter, WindowState::shared(), intro.get());
     });
     app.setConnectedProbe([&dm] { return dm.isConnected(); });
-    QObject::connect(&dm, &TfDM::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&dm, &DatabaseSession::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     try {
         dm.start();
     } catch (...) {
         app.handleError(std::current_exception());
     }
 
-    TfMain mainWindow(dm, shared, prompter, folder, WindowState::shared());
-    QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow, &TfMain::bringToFront);
+    MainWindow mainWindow(dm, shared, prompter, folder, WindowState::shared());
+    QObject::connect(&instance, &SingleInstance::activationRequested, &mainWindow, &MainWindow::bringToFront);
     // The mass-import window is made at start and stays hidden until its command.
-    exchange::TfImportAll massImport(&mainWindow);
+    exchange::MassImportDialog massImport(&mainWindow);
     massImport.hide();
     installExchangeCommands(mainWindow, massImport);
     installControlCommands(mainWindow);

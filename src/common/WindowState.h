@@ -4,7 +4,7 @@
 // file under the user's configuration folder:
 //   $XDG_CONFIG_HOME/vexa/windows.ini  (~/.config/vexa/windows.ini)
 // with one group per window:
-//   [TfMain]
+//   [MainWindow]
 //   Placement\Geometry=@Rect(10 20 800 600)
 //   Placement\Maximized=false
 //   Values\Panel1.Height=120

@@ -5,7 +5,7 @@
 #include "common/Prompter.h"
 #include "common/WidgetProgress.h"
 #include "control/ControlLog.h"
-#include "control/TfLog.h"
+#include "control/ControlLogDialog.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "workspace/Periods.h"
@@ -220,7 +220,7 @@ void ControlWindow::detailsClick()
     if (ctx_.openLog) {
         ctx_.openLog(ctx_.logPath());
     } else if (ctx_.launcher) {
-        TfLog log(ctx_.logPath(), LogMode::Check, *ctx_.launcher, *ctx_.prompter, this);
+        ControlLogDialog log(ctx_.logPath(), LogMode::Check, *ctx_.launcher, *ctx_.prompter, this);
         log.exec();
     }
 }

@@ -3,10 +3,10 @@
 #include "admin/Rights.h"
 #include "common/Prompter.h"
 #include "exchange/DataImport.h"
-#include "exchange/TfExport.h"
-#include "exchange/TfExportTbl.h"
-#include "exchange/TfImport.h"
-#include "exchange/TfImportAll.h"
+#include "exchange/DataExportDialog.h"
+#include "exchange/StructureExportDialog.h"
+#include "exchange/DataImportDialog.h"
+#include "exchange/MassImportDialog.h"
 
 namespace vexa::exchange {
 
@@ -24,31 +24,31 @@ bool administrator(const ExchangeContext& c)
 
 void exportData(const ExchangeContext& context, QWidget* parent)
 {
-    TfExport(context, parent).exec();
+    DataExportDialog(context, parent).exec();
 }
 
 void importData(const ExchangeContext& context, QWidget* parent)
 {
-    TfImport(context, ImportMode::Data, parent).exec();
+    DataImportDialog(context, ImportMode::Data, parent).exec();
 }
 
 void importReference(const ExchangeContext& context, QWidget* parent)
 {
     if (administrator(context))
-        TfImport(context, ImportMode::Reference, parent).exec();
+        DataImportDialog(context, ImportMode::Reference, parent).exec();
 }
 
 void exportReference(const ExchangeContext& context, QWidget* parent)
 {
-    TfExportSpr(context, parent).exec();
+    ReferenceExportDialog(context, parent).exec();
 }
 
 void exportStructure(const ExchangeContext& context, QWidget* parent)
 {
-    TfExportTbl(context, parent).exec();
+    StructureExportDialog(context, parent).exec();
 }
 
-void massImport(TfImportAll& window, const ExchangeContext& context)
+void massImport(MassImportDialog& window, const ExchangeContext& context)
 {
     if (administrator(context))
         window.execFor(context);

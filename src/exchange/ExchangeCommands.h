@@ -16,13 +16,13 @@ class QWidget;
 
 namespace vexa::exchange {
 
-class TfImportAll;
+class MassImportDialog;
 
 void exportData(const ExchangeContext& context, QWidget* parent);
 void importData(const ExchangeContext& context, QWidget* parent);
 void importReference(const ExchangeContext& context, QWidget* parent);
 void exportReference(const ExchangeContext& context, QWidget* parent);
 void exportStructure(const ExchangeContext& context, QWidget* parent);
-void massImport(TfImportAll& window, const ExchangeContext& context);
+void massImport(MassImportDialog& window, const ExchangeContext& context);
 
 } // namespace vexa::exchange

@@ -1,9 +1,9 @@
 #include "AdminFixture.h"
 #include "admin/AdminCommands.h"
-#include "admin/TFAdmin.h"
-#include "admin/TFSecNst.h"
-#include "admin/TFSecret.h"
-#include "admin/TfChoiceTblSecNst.h"
+#include "admin/UsersDialog.h"
+#include "admin/UserDialog.h"
+#include "admin/LoginDialog.h"
+#include "admin/TableRightsDialog.h"
 #include "common/ScriptedPrompter.h"
 #include "common/WindowState.h"
 
@@ -49,7 +49,7 @@ TEST_F(AdminWindows, LoginWindowClosesAfterTheThirdFailureAndRemembersTheName)
     addUser("ivan", "secret");
     setUst3("1");
     {
-        TFSecret w(db(), session_, prompter_, state_);
+        LoginDialog w(db(), session_, prompter_, state_);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Ввод пароля"));
         EXPECT_EQ(w.passwordEdit()->echoMode(), QLineEdit::Password);
         EXPECT_TRUE(w.okButton()->isDefault());
@@ -67,7 +67,7 @@ TEST_F(AdminWindows, LoginWindowClosesAfterTheThirdFailureAndRemembersTheName)
         EXPECT_FALSE(w.success());
         EXPECT_EQ(prompter_.messages().size(), 3);
     }
-    TFSecret again(db(), session_, prompter_, state_);
+    LoginDialog again(db(), session_, prompter_, state_);
     EXPECT_EQ(again.nameEdit()->text(), QStringLiteral("ivan"));
     again.show();
     again.passwordEdit()->setText("secret");
@@ -79,7 +79,7 @@ TEST_F(AdminWindows, LoginWindowClosesAfterTheThirdFailureAndRemembersTheName)
 TEST_F(AdminWindows, UserWindowForAnAdministrator)
 {
     const int petr = addUser("petr", "old", false, false, true, "", "101;");
-    TFSecNst w(db(), UserEditor::existingUser(db(), session_, prompter_, user(petr)));
+    UserDialog w(db(), UserEditor::existingUser(db(), session_, prompter_, user(petr)));
     w.setTableChooser([](TableChoice::Purpose purpose, const QString& list) -> std::optional<QString> {
         EXPECT_EQ(purpose, TableChoice::Purpose::View);
         EXPECT_EQ(list, QStringLiteral("101;"));
@@ -114,7 +114,7 @@ TEST_F(AdminWindows, PasswordChangeWindow)
 {
     addUser("petr", "old");
     session_.logIn(Rights::ofUser(*UserStore(db()).byName("petr")));
-    TFSecNst w(db(), UserEditor::passwordChange(db(), session_, prompter_));
+    UserDialog w(db(), UserEditor::passwordChange(db(), session_, prompter_));
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Смена пароля"));
     EXPECT_EQ(w.nameEdit()->text(), QStringLiteral("petr"));
@@ -131,7 +131,7 @@ TEST_F(AdminWindows, PasswordChangeWindow)
 
 TEST_F(AdminWindows, AdministratorWindowSwitchNeedsAnAdministrator)
 {
-    TFAdmin w(db(), session_, prompter_);
+    UsersDialog w(db(), session_, prompter_);
     w.setUserWindowRunner([&](UserEditor editor) {
         UserForm f = editor.form();
         f.name = "anna";
@@ -162,7 +162,7 @@ TEST_F(AdminWindows, TableChoiceChecksAGroup)
     addTable("001", "045", "Койки");
     addTable("001", "101", "Кадры");
     addTable("002", "300", "Вызовы");
-    TfChoiceTblSecNst w(db(), TableChoice::Purpose::View, "300;");
+    TableRightsDialog w(db(), TableChoice::Purpose::View, "300;");
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Выбор таблиц [просмотр]"));
     QTest::mouseClick(w.checkGroupButton(), Qt::LeftButton); // no selection: nothing
@@ -201,12 +201,12 @@ TEST_F(AdminWindows, MainWindowCommands)
     EXPECT_TRUE(commands.changeUserAction()->isEnabled());
 
     // Change of user: Cancel keeps the run's rights.
-    onModal<TFSecret>([](TFSecret* w) { QTest::mouseClick(w->cancelButton(), Qt::LeftButton); });
+    onModal<LoginDialog>([](LoginDialog* w) { QTest::mouseClick(w->cancelButton(), Qt::LeftButton); });
     commands.changeUserAction()->trigger();
     EXPECT_FALSE(terminated);
     EXPECT_EQ(session_.userName(), QStringLiteral("ParolOff"));
 
-    onModal<TFSecret>([](TFSecret* w) {
+    onModal<LoginDialog>([](LoginDialog* w) {
         w->nameEdit()->setText("petr");
         w->passwordEdit()->setText("pw");
         QTest::mouseClick(w->okButton(), Qt::LeftButton);
@@ -218,7 +218,7 @@ TEST_F(AdminWindows, MainWindowCommands)
     EXPECT_TRUE(commands.changePasswordAction()->isEnabled());
 
     // Three failures end the program.
-    onModal<TFSecret>([](TFSecret* w) {
+    onModal<LoginDialog>([](LoginDialog* w) {
         for (int i = 0; i < 3; ++i) {
             w->nameEdit()->setText("nobody");
             QTest::mouseClick(w->okButton(), Qt::LeftButton);

@@ -6,8 +6,8 @@
 #include "ProgramFolderFixture.h"
 #include "admin/Rights.h"
 #include "app/SharedData.h"
-#include "app/TfDM.h"
-#include "app/TfMain.h"
+#include "app/DatabaseSession.h"
+#include "app/MainWindow.h"
 #include "common/Clock.h"
 #include "common/ErrorReport.h"
 #include "common/Launcher.h"
@@ -30,8 +30,8 @@ protected:
     RecordingLauncher launcher;
     app::SharedData shared;
     std::unique_ptr<WindowState> state;
-    std::unique_ptr<app::TfDM> dm;
-    std::unique_ptr<app::TfMain> w;
+    std::unique_ptr<app::DatabaseSession> dm;
+    std::unique_ptr<app::MainWindow> w;
     QStringList errors;
 
     // The demo database and vexa.ini in the folder, the data module started.
@@ -41,7 +41,7 @@ protected:
         db::createDatabase(file("vexa.gdb"), QString(), /*demo=*/true, /*forcedWrites=*/false);
         put("vexa.ini", ("dbPath=" + folder() + "/\nPassword=\n").toUtf8());
         state = std::make_unique<WindowState>(file("windows.ini"));
-        dm = std::make_unique<app::TfDM>(folder(), prompter);
+        dm = std::make_unique<app::DatabaseSession>(folder(), prompter);
         dm->setOpenDatasets([this](db::Database& db) { shared.open(db); });
         dm->setCloseDatasets([this] { shared.close(); });
         ASSERT_TRUE(dm->start());
@@ -56,9 +56,9 @@ protected:
 
     // Makes, shows and fills the main window; `prepare` runs before it is
     // shown (the commands of other subsystems).
-    void openWindow(const std::function<void(app::TfMain&)>& prepare = {})
+    void openWindow(const std::function<void(app::MainWindow&)>& prepare = {})
     {
-        w = std::make_unique<app::TfMain>(*dm, shared, prompter, folder(), *state);
+        w = std::make_unique<app::MainWindow>(*dm, shared, prompter, folder(), *state);
         w->setClock(clock);
         w->setLauncher(launcher);
         w->setErrorHandler([this](std::exception_ptr e) { errors << describe(e, true).text; });

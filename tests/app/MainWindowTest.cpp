@@ -6,12 +6,12 @@
 #include "MainWindowFixture.h"
 #include "admin/Rights.h"
 #include "app/SharedData.h"
-#include "app/TfDM.h"
-#include "app/TfMain.h"
+#include "app/DatabaseSession.h"
+#include "app/MainWindow.h"
 #include "app/TfMainAids.h"
 #include "app/TfMainCommands.h"
 #include "app/TfMainDocuments.h"
-#include "app/TfMainGrid.h"
+#include "app/MainGrid.h"
 #include "common/Clock.h"
 #include "common/ErrorReport.h"
 #include "common/Launcher.h"
@@ -60,7 +60,7 @@ protected:
     }
     QAction* action(const char* name) const { return child<QAction>(name); }
     workspace::TableModel& model() const { return *w->tableModel(); }
-    DataGrid& grid() const { return *w->grid(); }
+    MainGrid& grid() const { return *w->grid(); }
     QString title() const { return child<QLabel>("lblTbl")->text(); }
 
     void chooseTheme(const QString& code)

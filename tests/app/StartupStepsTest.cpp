@@ -1,7 +1,7 @@
 #include "ProgramFolderFixture.h"
 #include "app/SharedData.h"
 #include "app/StartupSteps.h"
-#include "app/TfDM.h"
+#include "app/DatabaseSession.h"
 #include "common/Progress.h"
 #include "common/ScriptedPrompter.h"
 #include "db/Database.h"
@@ -26,7 +26,7 @@ protected:
         db->commitRetaining();
         put("vexa.ini", ("dbPath=" + folder() + "/\nPassword=\n").toUtf8());
     }
-    QString version(TfDM& dm) { return dm.database().scalarText("select b from nastr where a = 'Version'"); }
+    QString version(DatabaseSession& dm) { return dm.database().scalarText("select b from nastr where a = 'Version'"); }
 };
 
 TEST_F(StartupStepsTest, AnOldDatabaseIsUpgradedAndShippedCommentsUnpacked)
@@ -35,7 +35,7 @@ TEST_F(StartupStepsTest, AnOldDatabaseIsUpgradedAndShippedCommentsUnpacked)
     QDir().mkpath(file("upg"));
     ASSERT_TRUE(QFile::copy(VEXA_FIXTURES_DIR "/archives/good.rar", file("upg/upg_txt.___")));
 
-    TfDM dm(folder(), prompter);
+    DatabaseSession dm(folder(), prompter);
     installStartupSteps(dm, shared, prompter, wait, folder());
     ASSERT_TRUE(dm.start());
     EXPECT_EQ(version(dm), "3.106");
@@ -51,7 +51,7 @@ TEST_F(StartupStepsTest, CurrentDatabaseAsksNothingAndAFailedUpgradeEndsTheStart
 {
     {
         makeDatabase("3.106");
-        TfDM dm(folder(), prompter);
+        DatabaseSession dm(folder(), prompter);
         installStartupSteps(dm, shared, prompter, wait, folder());
         ASSERT_TRUE(dm.start());
         EXPECT_TRUE(prompter.shown().empty());
@@ -59,7 +59,7 @@ TEST_F(StartupStepsTest, CurrentDatabaseAsksNothingAndAFailedUpgradeEndsTheStart
     QFile::remove(file("vexa.gdb"));
     shared.close();
     makeDatabase("2.50");
-    TfDM dm(folder(), prompter);
+    DatabaseSession dm(folder(), prompter);
     installStartupSteps(dm, shared, prompter, wait, folder());
     EXPECT_FALSE(dm.start());
     EXPECT_TRUE(dm.terminateRequested());

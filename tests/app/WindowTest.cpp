@@ -1,8 +1,8 @@
 #include "ProgramFolderFixture.h"
 #include "app/SharedData.h"
 #include "app/SingleInstance.h"
-#include "app/TfDM.h"
-#include "app/TfMain.h"
+#include "app/DatabaseSession.h"
+#include "app/MainWindow.h"
 #include "common/ScriptedPrompter.h"
 #include "common/WindowState.h"
 
@@ -15,12 +15,12 @@
 using namespace vexa;
 using namespace vexa::app;
 
-using MainWindow = vexa::test::ProgramFolderFixture;
+using MainWindowFrame = vexa::test::ProgramFolderFixture;
 
-TEST_F(MainWindow, FrameMenuAndExitCleansTemp)
+TEST_F(MainWindowFrame, FrameMenuAndExitCleansTemp)
 {
     ScriptedPrompter prompter;
-    TfDM dm(folder(), prompter);
+    DatabaseSession dm(folder(), prompter);
     WindowState state(file("windows.ini"));
     put("Temp/form.xls", "x");
     put("Temp/letter.docx", "x");
@@ -28,7 +28,7 @@ TEST_F(MainWindow, FrameMenuAndExitCleansTemp)
 
     SharedData shared;
     {
-        TfMain w(dm, shared, prompter, folder(), state);
+        MainWindow w(dm, shared, prompter, folder(), state);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Вексарий"));
         EXPECT_EQ(w.minimumSize(), QSize(750, 500));
         EXPECT_EQ(w.tablesMenu()->title(), QStringLiteral("&Таблицы"));
@@ -53,24 +53,24 @@ TEST_F(MainWindow, FrameMenuAndExitCleansTemp)
     const auto placement = state.placement("TfMain");
     ASSERT_TRUE(placement.has_value());
     EXPECT_EQ(placement->geometry.size(), QSize(900, 640));
-    TfMain again(dm, shared, prompter, folder(), state);
+    MainWindow again(dm, shared, prompter, folder(), state);
     EXPECT_EQ(again.size(), QSize(900, 640));
 }
 
-TEST_F(MainWindow, PathCommandGoesThroughTheDataModule)
+TEST_F(MainWindowFrame, PathCommandGoesThroughTheDataModule)
 {
     ScriptedPrompter prompter;
-    TfDM dm(folder(), prompter);
+    DatabaseSession dm(folder(), prompter);
     WindowState state(file("windows.ini"));
     SharedData shared;
-    TfMain w(dm, shared, prompter, folder(), state);
+    MainWindow w(dm, shared, prompter, folder(), state);
     prompter.cancelDialog();
     w.dbPathAction()->trigger();
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown().front().caption, PathDialogTitle);
 }
 
-TEST_F(MainWindow, SecondInstanceAsksTheFirstToComeForward)
+TEST_F(MainWindowFrame, SecondInstanceAsksTheFirstToComeForward)
 {
     SingleInstance first(folder());
     ASSERT_TRUE(first.acquire());

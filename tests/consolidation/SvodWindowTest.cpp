@@ -4,8 +4,8 @@
 
 #include "common/ScriptedPrompter.h"
 #include "common/WindowState.h"
-#include "consolidation/TfSvod.h"
-#include "consolidation/TfWizardSvod.h"
+#include "consolidation/ConsolidationWindow.h"
+#include "consolidation/NewUnitDialog.h"
 #include "documents/GridReader.h"
 #include "db/LookupSets.h"
 #include "db/Query.h"
@@ -80,7 +80,7 @@ TEST_F(SvodWindow, BuildsTheChosenTerritoryAndShowsItsLines)
     SvodContext c = context(101);
     std::optional<ConsolidatedKey> exported;
     c.exportGrid = [&](ExportKind, const ConsolidatedKey& k) { exported = k; };
-    TfSvod w(std::move(c));
+    ConsolidationWindow w(std::move(c));
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Формирование свода (ф.1010000 т.000100)"));
     // a quarterly theme: the quarters, the half-years, 1-3, the year; the main window's quarter
@@ -126,7 +126,7 @@ TEST_F(SvodWindow, AdministratorCorrectsTheTerritoryLine)
 {
     SvodContext c = context(101);
     c.administrator = true;
-    TfSvod w(std::move(c));
+    ConsolidationWindow w(std::move(c));
     w.show();
     w.selectTerritory(QStringLiteral("010100"));
     prompter.answer(Answer::No);
@@ -153,7 +153,7 @@ TEST_F(SvodWindow, GroupScopeBuildsTheChosenGroupTable)
 {
     SvodContext c = context(102, 0);
     c.scope = 2;
-    TfSvod w(std::move(c));
+    ConsolidationWindow w(std::move(c));
     w.show();
     EXPECT_TRUE(w.groupList()->isVisible());
     EXPECT_EQ(w.groupList()->currentText(), QStringLiteral("Койки и места"));
@@ -166,7 +166,7 @@ TEST_F(SvodWindow, GroupScopeBuildsTheChosenGroupTable)
 
 TEST_F(SvodWindow, AllTablesOfTheFormFollowTheMainWindow)
 {
-    TfSvod w(context(101, 0));
+    ConsolidationWindow w(context(101, 0));
     w.show();
     w.selectTerritory(QStringLiteral("010100"));
     w.allTablesBox()->setChecked(true);
@@ -185,7 +185,7 @@ TEST_F(SvodWindow, MedstatThemeStepsBetweenTables)
     SvodContext c = context(400, 6);
     QString log;
     c.openLog = [&](const QString& path) { log = path; };
-    TfSvod w(std::move(c));
+    ConsolidationWindow w(std::move(c));
     w.show();
     EXPECT_TRUE(w.navigationPanel()->isVisible());
     EXPECT_EQ(w.formField()->text(), QStringLiteral("03000"));
@@ -215,7 +215,7 @@ TEST_F(SvodWindow, MedstatThemeStepsBetweenTables)
 TEST_F(SvodWindow, WizardCreatesUnitsAndTerritories)
 {
     {
-        TfWizardSvod w(db, prompter, UnitWizard::Mode::Unit);
+        NewUnitDialog w(db, prompter, UnitWizard::Mode::Unit);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Создание нового свода"));
         EXPECT_EQ(w.codeBox()->currentText(), QStringLiteral("0001"));
         EXPECT_EQ(w.codeBox()->findText(QStringLiteral("0101")), -1); // codes in use are not offered
@@ -247,7 +247,7 @@ TEST_F(SvodWindow, WizardCreatesUnitsAndTerritories)
         EXPECT_EQ(expandMembers(db, QStringLiteral("000001")), (QStringList{"0201", "0101"}));
     }
     {
-        TfWizardSvod w(db, prompter, UnitWizard::Mode::Territory);
+        NewUnitDialog w(db, prompter, UnitWizard::Mode::Territory);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Новая территория"));
         EXPECT_FALSE(w.members()->isVisibleTo(&w));
         w.nameEdit()->setText(QStringLiteral("Поселок"));

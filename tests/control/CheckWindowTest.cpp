@@ -9,8 +9,8 @@
 #include "common/ScriptedPrompter.h"
 #include "common/WindowState.h"
 #include "control/ControlLog.h"
-#include "control/TfCheck.h"
-#include "control/TfLog.h"
+#include "control/CheckDialog.h"
+#include "control/ControlLogDialog.h"
 #include "documents/TextDocument.h"
 #include "support/TestDatabase.h"
 
@@ -95,7 +95,7 @@ protected:
 
 TEST_F(CheckWindow, RunFindsThePlantedViolationAndOffersTheLog)
 {
-    TfCheck w(context(20, "03", 2026, "170201"));
+    CheckDialog w(context(20, "03", 2026, "170201"));
     w.show();
     EXPECT_EQ(w.windowTitle(), CheckCaption);
     EXPECT_EQ(w.periodList()->currentText(), QStringLiteral("Март"));
@@ -150,7 +150,7 @@ TEST_F(CheckWindow, RunFindsThePlantedViolationAndOffersTheLog)
 TEST_F(CheckWindow, RelativeIndicatorsBoxOfTheme999IsKept)
 {
     {
-        TfCheck w(context(400, QStringLiteral("год"), 2026, "170401"));
+        CheckDialog w(context(400, QStringLiteral("год"), 2026, "170401"));
         w.show();
         // theme 999: the box is shown and set by default; the relative condition 005 is left out
         ASSERT_TRUE(w.relativeBox()->isVisible());
@@ -167,13 +167,13 @@ TEST_F(CheckWindow, RelativeIndicatorsBoxOfTheme999IsKept)
         EXPECT_TRUE(lines[2].startsWith(QStringLiteral("005:  "))) << lines[2].toStdString();
     }
     // the cleared box is what the next showing starts with
-    TfCheck again(context(400, QStringLiteral("год"), 2026, "170401"));
+    CheckDialog again(context(400, QStringLiteral("год"), 2026, "170401"));
     EXPECT_FALSE(again.relativeBox()->isChecked());
 }
 
 TEST_F(CheckWindow, NoTableChosenIsRefused)
 {
-    TfCheck w(context(20, "03", 2026, "170201"));
+    CheckDialog w(context(20, "03", 2026, "170201"));
     w.show();
     w.tableList()->clearSelection();
     w.tableList()->setCurrentRow(-1);
@@ -188,7 +188,7 @@ TEST_F(CheckWindow, NoTableChosenIsRefused)
 // started, and the block of 400 ends with the interrupted line.
 TEST_F(CheckWindow, StopInAnAllTablesRunEndsTheWholeRun)
 {
-    TfCheck w(context(400, QStringLiteral("год"), 2026, "170401"));
+    CheckDialog w(context(400, QStringLiteral("год"), 2026, "170401"));
     w.show();
     w.allTablesBox()->setChecked(true);
     bool closeRead = false;
@@ -249,7 +249,7 @@ TEST(CheckWindowCount, AutocalcComputesCommitsAndCloses)
     {
         // a failing formula ends the run with the server's message and keeps nothing of it
         db.execute("update pokazc set a2 = 'это не формула' where a1 = '02000004'", {}, true);
-        TfCheck w(c);
+        CheckDialog w(c);
         w.show();
         w.runClick();
         ASSERT_EQ(prompter.shown().size(), 1u);
@@ -263,7 +263,7 @@ TEST(CheckWindowCount, AutocalcComputesCommitsAndCloses)
     prompter.clear();
     db.execute("update pokazc set a2 = ? where a1 = '02000004'", {formula}, true);
 
-    TfCheck w(c);
+    CheckDialog w(c);
     w.show();
     EXPECT_EQ(w.windowTitle(), CountCaption);
     EXPECT_EQ(w.runButton()->text(), QStringLiteral("&Подсчет"));
@@ -283,7 +283,7 @@ TEST(CheckWindowCount, AutocalcComputesCommitsAndCloses)
 
     // the consolidation window's build: the window runs at once and closes by itself
     c.autoRun = true;
-    TfCheck automatic(c);
+    CheckDialog automatic(c);
     EXPECT_EQ(automatic.exec(), QDialog::Accepted);
     EXPECT_EQ(releases, 3);
     EXPECT_EQ(prompter.shown().size(), 0u);
@@ -299,7 +299,7 @@ TEST(LogWindow, ShowsTheLinesAndExportsThem)
                             "_________________________"};
     {
         // a missing file: an empty memo, and the editor export says so
-        TfLog w(path, LogMode::Check, launcher, prompter);
+        ControlLogDialog w(path, LogMode::Check, launcher, prompter);
         EXPECT_TRUE(w.memo()->toPlainText().isEmpty());
         w.editorClick();
         EXPECT_EQ(prompter.transcript(), QStringList{QStringLiteral("Сообщение: Файл ") + path + " не найден!"});
@@ -310,7 +310,7 @@ TEST(LogWindow, ShowsTheLinesAndExportsThem)
     f.write(cp1251(lines));
     f.close();
 
-    TfLog w(path, LogMode::Check, launcher, prompter);
+    ControlLogDialog w(path, LogMode::Check, launcher, prompter);
     w.show();
     EXPECT_EQ(w.windowTitle(), path);
     EXPECT_EQ(w.memo()->toPlainText(), lines.join('\n'));
@@ -329,7 +329,7 @@ TEST(LogWindow, ShowsTheLinesAndExportsThem)
     EXPECT_EQ(launcher.calls().back().kind, RecordingLauncher::Kind::Document);
     EXPECT_EQ(documents::openTextDocument(doc)->text().trimmed(), lines.join('\n'));
 
-    TfLog other(path, LogMode::Load, launcher, prompter);
+    ControlLogDialog other(path, LogMode::Load, launcher, prompter);
     other.show();
     EXPECT_TRUE(other.loadButton()->isVisible());
     EXPECT_EQ(other.closeButton()->text(), QStringLiteral("Прервать"));

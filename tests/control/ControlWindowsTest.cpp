@@ -6,8 +6,8 @@
 #include "common/ScriptedPrompter.h"
 #include "common/WindowState.h"
 #include "control/ControlLog.h"
-#include "control/TfCheckMF.h"
-#include "control/TfCheckMG.h"
+#include "control/InterFormCheckDialog.h"
+#include "control/InterYearCheckDialog.h"
 #include "support/TestDatabase.h"
 
 #include <QCheckBox>
@@ -84,7 +84,7 @@ TEST_F(ControlWindows, InterFormRangeWritesTheLogAndKeepsTheRange)
     // the beds of form 047 no longer match those of form 030: condition 11 fails
     db.execute("update tbl set n1 = n1 + 5 where ntbl = 402 and lpu = '170401' and god = 2026 and period = 'год'");
     {
-        TfCheckMF w(context());
+        InterFormCheckDialog w(context());
         EXPECT_TRUE(w.relativeBox()->isVisibleTo(&w));
         EXPECT_TRUE(w.relativeBox()->isChecked());
         EXPECT_EQ(w.selectedInstitution(), "170401");
@@ -111,7 +111,7 @@ TEST_F(ControlWindows, InterFormRangeWritesTheLogAndKeepsTheRange)
         w.reject();
     }
     // the range stays for the next showing; the box is only for the theme "999"
-    TfCheckMF again(context("001"));
+    InterFormCheckDialog again(context("001"));
     EXPECT_EQ(again.rangeField()->text(), "00047010-00047012");
     EXPECT_FALSE(again.relativeBox()->isVisibleTo(&again));
 }
@@ -120,7 +120,7 @@ TEST_F(ControlWindows, InterFormRefusesAWrongRangeBeforeWriting)
 {
     for (const QString& range : {QStringLiteral("00000012-00000010"), QStringLiteral("0001")}) {
         prompter.clear();
-        TfCheckMF w(context());
+        InterFormCheckDialog w(context());
         w.rangeField()->setText(range);
         ScriptedProgress progress;
         w.run(progress);
@@ -132,7 +132,7 @@ TEST_F(ControlWindows, InterFormRefusesAWrongRangeBeforeWriting)
 
 TEST_F(ControlWindows, InterYearSelectsByFormAndSection)
 {
-    TfCheckMG w(context());
+    InterYearCheckDialog w(context());
     w.formField()->setText("30");
     ScriptedProgress progress;
     w.run(progress);

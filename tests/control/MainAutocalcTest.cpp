@@ -6,18 +6,18 @@
 #include "admin/Rights.h"
 #include "app/MainWindowFixture.h"
 #include "app/SharedData.h"
-#include "app/TfDM.h"
-#include "app/TfMain.h"
+#include "app/DatabaseSession.h"
+#include "app/MainWindow.h"
 #include "app/TfMainAutocalc.h"
-#include "app/TfMainGrid.h"
+#include "app/MainGrid.h"
 #include "common/Clock.h"
 #include "common/ErrorReport.h"
 #include "common/Launcher.h"
 #include "common/ScriptedPrompter.h"
 #include "common/WindowState.h"
 #include "control/Autocalc.h"
-#include "control/TfCheck.h"
-#include "control/Tfwfld.h"
+#include "control/CheckDialog.h"
+#include "control/FormulaWindow.h"
 #include "db/ScriptRunner.h"
 #include "workspace/TableModel.h"
 
@@ -44,7 +44,7 @@ protected:
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        openWindow([](TfMain& window) { installAutocalcCommands(window); });
+        openWindow([](MainWindow& window) { installAutocalcCommands(window); });
         if (HasFatalFailure())
             return;
         // table 400 of the yearly theme, "Весь год" 2026, the default territory 170201
@@ -92,7 +92,7 @@ protected:
         ASSERT_TRUE(a->isVisible() && a->isEnabled());
         a->trigger();
     }
-    control::Tfwfld* formulaWindow() const { return w->findChild<control::Tfwfld*>(control::FormulaWindowName); }
+    control::FormulaWindow* formulaWindow() const { return w->findChild<control::FormulaWindow*>(control::FormulaWindowName); }
 };
 
 } // namespace
@@ -129,7 +129,7 @@ TEST_F(MainAutocalc, ShowFormulaOpensOneStayOnTopWindow)
 {
     goTo("001", "N6");
     trigger(MainCommand::ShowFormula);
-    control::Tfwfld* f = formulaWindow();
+    control::FormulaWindow* f = formulaWindow();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->isVisible());
     EXPECT_TRUE(f->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -161,7 +161,7 @@ TEST_F(MainAutocalc, TableAutocalcRunsInItsWindowAndTheGridShowsTheResult)
     const QString before = shown("004", "N6");
     bool seen = false;
     QTimer::singleShot(50, [&] {
-        auto* window = qobject_cast<control::TfCheck*>(QApplication::activeModalWidget());
+        auto* window = qobject_cast<control::CheckDialog*>(QApplication::activeModalWidget());
         if (!window) {
             if (QWidget* other = QApplication::activeModalWidget())
                 other->close();

@@ -7,19 +7,19 @@
 #include "admin/Rights.h"
 #include "app/MainWindowFixture.h"
 #include "app/SharedData.h"
-#include "app/TfDM.h"
-#include "app/TfMain.h"
+#include "app/DatabaseSession.h"
+#include "app/MainWindow.h"
 #include "app/TfMainControl.h"
-#include "app/TfMainGrid.h"
+#include "app/MainGrid.h"
 #include "common/Clock.h"
 #include "common/ErrorReport.h"
 #include "common/Launcher.h"
 #include "common/ScriptedPrompter.h"
 #include "common/WindowState.h"
-#include "consolidation/TfSvod.h"
+#include "consolidation/ConsolidationWindow.h"
 #include "control/ControlLog.h"
-#include "control/TfCheck.h"
-#include "control/TfLog.h"
+#include "control/CheckDialog.h"
+#include "control/ControlLogDialog.h"
 #include "db/ScriptRunner.h"
 #include "workspace/TableModel.h"
 
@@ -72,10 +72,10 @@ protected:
     }
 
     // Runs `f` on the control window once it is shown, then closes it.
-    void whenShown(std::function<void(control::TfCheck&)> f)
+    void whenShown(std::function<void(control::CheckDialog&)> f)
     {
         QTimer::singleShot(0, w.get(), [this, f] {
-            auto* check = w->findChild<control::TfCheck*>();
+            auto* check = w->findChild<control::CheckDialog*>();
             if (!check || !check->isVisible()) {
                 ADD_FAILURE() << "no control window";
                 return;
@@ -96,7 +96,7 @@ TEST_F(MainControl, F2OpensOnTheMainWindowsChoicesAndGivesTheGridBack)
     const auto triggers = w->grid()->editTriggers();
     ASSERT_NE(triggers, QAbstractItemView::NoEditTriggers);
     QAbstractItemView::EditTriggers during = triggers;
-    whenShown([&](control::TfCheck& c) {
+    whenShown([&](control::CheckDialog& c) {
         EXPECT_EQ(c.selectedTable()->ntbl, 20);
         EXPECT_EQ(c.periodList()->currentText(), QStringLiteral("Март"));
         EXPECT_EQ(c.yearBox()->value(), 2026);
@@ -119,7 +119,7 @@ TEST_F(MainControl, AFailingRunGivesTheGridBackToo)
     // the log cannot be recreated: a folder stands in its place
     ASSERT_TRUE(QDir(folder()).mkdir(control::LogFileName));
     const auto triggers = w->grid()->editTriggers();
-    whenShown([&](control::TfCheck& c) {
+    whenShown([&](control::CheckDialog& c) {
         c.runClick();
         EXPECT_FALSE(c.detailsButton()->isVisible());
         EXPECT_EQ(c.closeButton()->text(), QStringLiteral("&Закрыть"));
@@ -143,7 +143,7 @@ TEST_F(MainControl, NoEditRightOpensNothing)
     admin::Session::shared().logIn(admin::Rights::ofUser(user));
     w->command(MainCommand::Control)->trigger();
     EXPECT_EQ(errors, QStringList{admin::NoEditRightText});
-    EXPECT_EQ(w->findChild<control::TfCheck*>(), nullptr);
+    EXPECT_EQ(w->findChild<control::CheckDialog*>(), nullptr);
 }
 
 TEST_F(MainControl, ConsolidationWindowsControlReadsTheConsolidatedData)
@@ -167,7 +167,7 @@ TEST_F(MainControl, ConsolidationWindowsControlReadsTheConsolidatedData)
     EXPECT_EQ(others, (QStringList{"1", "2"}));
 
     // the same key that shows the violation in TBL has no consolidated rows in SVOD
-    whenShown([&](control::TfCheck& c) {
+    whenShown([&](control::CheckDialog& c) {
         EXPECT_EQ(c.selectedInstitution(), QStringLiteral("170201"));
         EXPECT_EQ(c.periodList()->currentText(), QStringLiteral("Март"));
         c.runClick();

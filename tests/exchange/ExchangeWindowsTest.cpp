@@ -7,12 +7,12 @@
 #include "db/Settings.h"
 #include "exchange/ExchangeCommands.h"
 #include "exchange/ExchangeWidgets.h"
-#include "exchange/TFChoiceTbl.h"
-#include "exchange/TfChoiceTblImpExp.h"
-#include "exchange/TfExport.h"
-#include "exchange/TfExportTbl.h"
-#include "exchange/TfImport.h"
-#include "exchange/TfImportAll.h"
+#include "exchange/ThemeTablesDialog.h"
+#include "exchange/StructureTablesDialog.h"
+#include "exchange/DataExportDialog.h"
+#include "exchange/StructureExportDialog.h"
+#include "exchange/DataImportDialog.h"
+#include "exchange/MassImportDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(ExchangeWindowsTest, ExportFileNameFollowsTheChoicesAndTheExportWrites)
 {
-    TfExport w(context());
+    DataExportDialog w(context());
     w.folderEdit()->setFolder(folder());
     EXPECT_EQ(w.fileEdit()->text(), folder() + QStringLiteral("/Iп_2025_Березовская ЦРБ.xml"));
     w.yearBox()->setValue(2026);
@@ -89,7 +89,7 @@ TEST_F(ExchangeWindowsTest, ConsolidatedBoxOnlyInTheMedstatThemeForATerritoryOrS
 {
     ExchangeContext c = context(QStringLiteral("999"));
     c.periodName = QStringLiteral("Весь год");
-    TfExport w(c);
+    DataExportDialog w(c);
     EXPECT_FALSE(w.svodBox()->isVisibleTo(&w)); // an institution, one period code
     w.territories()->setCurrent(QStringLiteral("010200"));
     EXPECT_TRUE(w.svodBox()->isVisibleTo(&w));
@@ -99,7 +99,7 @@ TEST_F(ExchangeWindowsTest, TableChoiceOfTheTheme)
 {
     settings_.setNow(db::key::ChoiceTbl, QStringLiteral("0;2;"));
     {
-        TFChoiceTbl choice(db(), settings_, QStringLiteral("020"), prompter_);
+        ThemeTablesDialog choice(db(), settings_, QStringLiteral("020"), prompter_);
         ASSERT_EQ(choice.tables()->count(), 3);
         EXPECT_EQ(choice.tables()->item(0)->checkState(), Qt::Checked);
         EXPECT_EQ(choice.tables()->item(1)->checkState(), Qt::Unchecked);
@@ -111,7 +111,7 @@ TEST_F(ExchangeWindowsTest, TableChoiceOfTheTheme)
         EXPECT_EQ(settings_.value(db::key::ChoiceTbl), QStringLiteral("0;2;")); // a refusal stores nothing
     }
     {
-        TFChoiceTbl choice(db(), settings_, QStringLiteral("020"), prompter_);
+        ThemeTablesDialog choice(db(), settings_, QStringLiteral("020"), prompter_);
         choice.tables()->item(2)->setCheckState(Qt::Unchecked);
         choice.closeButton()->click();
         EXPECT_EQ(choice.result().outcome, ThemeTableChoice::Outcome::Some);
@@ -119,7 +119,7 @@ TEST_F(ExchangeWindowsTest, TableChoiceOfTheTheme)
         EXPECT_EQ(settings_.value(db::key::ChoiceTbl), QStringLiteral("0;"));
     }
     {
-        TFChoiceTbl choice(db(), settings_, QStringLiteral("020"), prompter_);
+        ThemeTablesDialog choice(db(), settings_, QStringLiteral("020"), prompter_);
         choice.checkAllButton()->click();
         choice.reject(); // closing by the window's frame counts too
         EXPECT_EQ(choice.result().outcome, ThemeTableChoice::Outcome::All);
@@ -129,12 +129,12 @@ TEST_F(ExchangeWindowsTest, TableChoiceOfTheTheme)
 
 TEST_F(ExchangeWindowsTest, ExportRefusesWithoutTablesAndAfterAnEmptyChoice)
 {
-    TfExport w(context());
+    DataExportDialog w(context());
     w.folderEdit()->setFolder(folder());
     w.allTablesBox()->click(); // unchecked: choose tables
     EXPECT_TRUE(w.chooseTablesButton()->isEnabled());
     QTimer::singleShot(0, [] {
-        auto* choice = qobject_cast<TFChoiceTbl*>(QApplication::activeModalWidget());
+        auto* choice = qobject_cast<ThemeTablesDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(choice, nullptr);
         choice->uncheckAllButton()->click();
         choice->closeButton()->click();
@@ -152,7 +152,7 @@ TEST_F(ExchangeWindowsTest, ImportWindowRunsAndShowsTheReport)
                                 exchangeFile(QStringLiteral("<SENDER>x</SENDER>"),
                                              QStringLiteral("<TBL><NTBL>12</NTBL><LPU>170101</LPU><PERIOD>Iп</PERIOD>"
                                                             "<GOD>2041</GOD><ROW>001</ROW><N1>5</N1></TBL>")));
-    TfImport w(context(), ImportMode::Data);
+    DataImportDialog w(context(), ImportMode::Data);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Загрузка данных из файла"));
     EXPECT_FALSE(w.selectionPanel()->isVisibleTo(&w));
     w.allImportBox()->click();
@@ -180,7 +180,7 @@ TEST_F(ExchangeWindowsTest, ImportWindowRunsAndShowsTheReport)
 
 TEST_F(ExchangeWindowsTest, ReferenceImportIsForAdministratorsAndHidesTheFilters)
 {
-    TfImport w(context(), ImportMode::Reference);
+    DataImportDialog w(context(), ImportMode::Reference);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Загрузка справочной информации"));
     EXPECT_FALSE(w.allImportBox()->isVisibleTo(&w));
 
@@ -200,7 +200,7 @@ TEST_F(ExchangeWindowsTest, MassImportWindowShowsTheBatchStatus)
               exchangeFile({}, QStringLiteral("<TBL><NTBL>12</NTBL><LPU>170101</LPU><PERIOD>Iп</PERIOD>"
                                               "<GOD>2042</GOD><ROW>001</ROW></TBL>")));
     writeFile(path(QStringLiteral("in/b.xml")), "<EGRUL>");
-    TfImportAll w;
+    MassImportDialog w;
     w.prepare(context());
     w.btniAllClick();
     EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("Укажите папку для загрузки!")});
@@ -218,14 +218,14 @@ TEST_F(ExchangeWindowsTest, MassImportWindowShowsTheBatchStatus)
 TEST_F(ExchangeWindowsTest, ReferenceAndStructureExportWindows)
 {
     ExchangeContext c = context();
-    TfExportSpr spr(c);
+    ReferenceExportDialog spr(c);
     spr.folderEdit()->setFolder(folder());
     EXPECT_EQ(spr.fileLabel()->text(), folder() + QStringLiteral("/sprav.xml"));
     spr.exportButton()->click();
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("sprav.xml"))));
 
-    TfExportTbl::setChosenTables({});
-    TfExportTbl tbl(c);
+    StructureExportDialog::setChosenTables({});
+    StructureExportDialog tbl(c);
     tbl.folderEdit()->setFolder(folder());
     EXPECT_EQ(tbl.fileLabel()->text(), folder() + QStringLiteral("/StrucTbl.xml"));
     tbl.exportButton()->click();
@@ -233,14 +233,14 @@ TEST_F(ExchangeWindowsTest, ReferenceAndStructureExportWindows)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("StrucTbl.xml"))));
 
     QTimer::singleShot(0, [] {
-        auto* choice = qobject_cast<TfChoiceTblImpExp*>(QApplication::activeModalWidget());
+        auto* choice = qobject_cast<StructureTablesDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(choice, nullptr);
         choice->tables()->setCurrentRow(0); // a table of theme 010
         choice->checkGroupButton()->click();
         choice->closeButton()->click();
     });
     tbl.chooseTablesButton()->click();
-    EXPECT_EQ(TfExportTbl::chosenTables(), (QStringList{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003")}));
+    EXPECT_EQ(StructureExportDialog::chosenTables(), (QStringList{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003")}));
     tbl.exportButton()->click();
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("StrucTbl.xml"))));
     EXPECT_TRUE(prompter_.messages().last().startsWith(QStringLiteral("Выгружено записей: ")));

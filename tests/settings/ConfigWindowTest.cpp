@@ -5,8 +5,8 @@
 #include "admin/Rights.h"
 #include "app/MainWindowFixture.h"
 #include "app/SharedData.h"
-#include "app/TfDM.h"
-#include "app/TfMain.h"
+#include "app/DatabaseSession.h"
+#include "app/MainWindow.h"
 #include "app/TfMainConfig.h"
 #include "app/TfMainControl.h"
 #include "common/Clock.h"
@@ -14,15 +14,15 @@
 #include "common/Launcher.h"
 #include "common/ScriptedPrompter.h"
 #include "common/WindowState.h"
-#include "consolidation/TfWizardSvod.h"
+#include "consolidation/NewUnitDialog.h"
 #include "control/ControlLog.h"
-#include "control/TfCheck.h"
-#include "control/TfLog.h"
+#include "control/CheckDialog.h"
+#include "control/ControlLogDialog.h"
 #include "db/ScriptRunner.h"
 #include "db/Settings.h"
 #include "settings/ConditionPage.h"
 #include "settings/Generator.h"
-#include "settings/TFConfig.h"
+#include "settings/SettingsDialog.h"
 #include "settings/TerritoryReference.h"
 #include "support/TestDatabase.h"
 #include "workspace/TableCatalog.h"
@@ -87,10 +87,10 @@ protected:
 
     void SetUp() override { catalog.load(db); }
 
-    std::unique_ptr<TFConfig> open(ConfigMode mode, bool administrator)
+    std::unique_ptr<SettingsDialog> open(ConfigMode mode, bool administrator)
     {
         ConfigContext c{db, settings, prompter, state, catalog, QStringLiteral("010"), 1, 2024, administrator, {}};
-        auto w = std::make_unique<TFConfig>(c, mode);
+        auto w = std::make_unique<SettingsDialog>(c, mode);
         w->show();
         return w;
     }
@@ -316,7 +316,7 @@ TEST_F(ConfigWindowTest, NewInstitutionBecomesCurrent)
     const int before = w->institutionGrid()->rowCount();
     QString caption;
     whenModal([&](QWidget* modal) {
-        auto* wizard = qobject_cast<consolidation::TfWizardSvod*>(modal);
+        auto* wizard = qobject_cast<consolidation::NewUnitDialog*>(modal);
         ASSERT_NE(wizard, nullptr);
         caption = wizard->windowTitle();
         wizard->nameEdit()->setText(QStringLiteral("Новая амбулатория"));
@@ -354,7 +354,7 @@ protected:
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        openWindow([](app::TfMain& window) { app::installConfigCommands(window); });
+        openWindow([](app::MainWindow& window) { app::installConfigCommands(window); });
     }
     QLabel* territoryLabel() const { return w->findChild<QLabel*>(QStringLiteral("lblLPUDefa")); }
 };
@@ -366,7 +366,7 @@ TEST_F(MainConfigTest, TerritoryLabelOpensTheTerritoryTabAloneAndADoubleClickCho
     bool navigatorShown = true;
     QString chosen;
     whenModal([&](QWidget* modal) {
-        auto* config = qobject_cast<TFConfig*>(modal);
+        auto* config = qobject_cast<SettingsDialog*>(modal);
         ASSERT_NE(config, nullptr);
         tabs = config->visibleTabs();
         navigatorShown = config->institutionNavigator()->isVisible();
@@ -399,7 +399,7 @@ TEST_F(MainConfigTest, RowCodeColumnFollowsTheViewTabAtOnce)
     ASSERT_TRUE(model.layout().columns[std::size_t(rowCode)].visible);
     bool hiddenAtOnce = false;
     whenModal([&](QWidget* modal) {
-        auto* config = qobject_cast<TFConfig*>(modal);
+        auto* config = qobject_cast<SettingsDialog*>(modal);
         ASSERT_NE(config, nullptr);
         EXPECT_EQ(config->pages()->currentIndex(), 0);
         config->rowCodeBox()->setChecked(false);
@@ -428,7 +428,7 @@ TEST_F(MainConfigTest, AConditionAddedInTheSettingsIsCheckedByTheControl)
     ASSERT_NE(w->currentTable(), nullptr);
     ASSERT_EQ(w->currentTable()->ntbl, 2); // form 016, table 2000
     whenModal([&](QWidget* modal) {
-        auto* config = qobject_cast<TFConfig*>(modal);
+        auto* config = qobject_cast<SettingsDialog*>(modal);
         ASSERT_NE(config, nullptr);
         ConditionPage& page = *config->controlPage();
         EXPECT_EQ(page.currentTable(), 2);
@@ -446,7 +446,7 @@ TEST_F(MainConfigTest, AConditionAddedInTheSettingsIsCheckedByTheControl)
 
     bool checked = false;
     whenModal([&](QWidget* modal) {
-        auto* check = qobject_cast<control::TfCheck*>(modal);
+        auto* check = qobject_cast<control::CheckDialog*>(modal);
         ASSERT_NE(check, nullptr);
         EXPECT_EQ(check->selectedTable()->ntbl, 2);
         EXPECT_EQ(check->selectedInstitution(), w->territory());

@@ -1,0 +1,78 @@
+#include "exchange/ThemeTablesDialog.h"
+
+#include "common/Prompter.h"
+#include "exchange/ExchangeFormat.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vexa::exchange {
+
+ThemeTablesDialog::ThemeTablesDialog(db::Database& db, db::SettingsStore& settings, const QString& themeCode, Prompter& prompter,
+                         QWidget* parent)
+    : QDialog(parent)
+    , choice_(db, settings, themeCode)
+    , prompter_(prompter)
+{
+    setObjectName(QStringLiteral("TFChoiceTbl"));
+    setWindowTitle(QStringLiteral("Выбор таблиц"));
+    setModal(true);
+
+    list_ = new QListWidget(this);
+    for (const ThemeTable& t : choice_.items()) {
+        auto* item = new QListWidgetItem(t.caption, list_);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(t.checked ? Qt::Checked : Qt::Unchecked);
+    }
+    checkAll_ = new QPushButton(QStringLiteral("+"), this);
+    checkAll_->setToolTip(QStringLiteral("Выбрать все"));
+    uncheckAll_ = new QPushButton(QStringLiteral("-"), this);
+    uncheckAll_->setToolTip(QStringLiteral("Отменить все"));
+    close_ = new QPushButton(QStringLiteral("&Закрыть"), this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(checkAll_);
+    buttons->addWidget(uncheckAll_);
+    buttons->addStretch();
+    buttons->addWidget(close_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(list_);
+    layout->addLayout(buttons);
+    resize(520, 420);
+
+    connect(checkAll_, &QPushButton::clicked, this, [this] { show(true); });
+    connect(uncheckAll_, &QPushButton::clicked, this, [this] { show(false); });
+    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void ThemeTablesDialog::show(bool checked)
+{
+    for (int i = 0; i < list_->count(); ++i)
+        list_->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void ThemeTablesDialog::done(int r)
+{
+    // However the window is closed, the choice is taken as it stands.
+    if (!closed_) {
+        closed_ = true;
+        for (int i = 0; i < list_->count(); ++i)
+            choice_.setChecked(i, list_->item(i)->checkState() == Qt::Checked);
+        result_ = choice_.close();
+        if (result_.outcome == ThemeTableChoice::Outcome::Refused)
+            prompter_.message(caption::Error, text::ChooseTable, MessageIcon::Error);
+    }
+    QDialog::done(r);
+}
+
+ThemeTableChoice::Result ThemeTablesDialog::choose(db::Database& db, db::SettingsStore& settings, const QString& themeCode,
+                                             Prompter& prompter, QWidget* parent)
+{
+    ThemeTablesDialog dialog(db, settings, themeCode, prompter, parent);
+    dialog.exec();
+    return dialog.result();
+}
+
+} // namespace vexa::exchange
