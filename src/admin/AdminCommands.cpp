@@ -5,6 +5,9 @@
 #include "admin/UserDialog.h"
 #include "admin/LoginDialog.h"
 #include "admin/UserStore.h"
+#include "db/Settings.h"
+#include "workspace/MainWindowPort.h"
+#include "workspace/Workbench.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -95,6 +98,27 @@ void AdminCommands::done()
 {
     refresh();
     emit finished();
+}
+
+void installUserCommands(workspace::MainWindowPort& port, workspace::Workbench& bench, Prompter& prompter)
+{
+    using workspace::MainCommand;
+    if (bench.isAttached(MainCommand::Administrator))
+        return;
+    auto* commands = new AdminCommands([&bench]() -> db::Database& { return bench.database(); }, Session::shared(),
+                                       prompter, bench.state(), port.mainWidget());
+    bench.setPasswordSystemProbe([&bench] { return passwordSystemOn(bench.database()); });
+    bench.refreshPasswordSystem();
+    QObject::connect(commands, &AdminCommands::finished, commands, [&port, &bench] {
+        port.guarded([&] {
+            bench.refreshPasswordSystem();
+            bench.settings().reload();
+            port.reloadTable();
+        });
+    });
+    port.attach(MainCommand::Administrator, [commands] { commands->administratorClick(); });
+    port.attach(MainCommand::ChangeUser, [commands] { commands->changeUserClick(); });
+    port.attach(MainCommand::ChangePassword, [commands] { commands->changePasswordClick(); });
 }
 
 } // namespace vexa::admin

@@ -21,6 +21,10 @@ class WindowState;
 namespace vexa::db {
 class Database;
 }
+namespace vexa::workspace {
+class MainWindowPort;
+class Workbench;
+} // namespace vexa::workspace
 
 namespace vexa::admin {
 
@@ -64,5 +68,11 @@ private:
     QAction* changeUser_ = nullptr;
     QAction* changePassword_ = nullptr;
 };
+
+// Gives the main window's users' commands their work (after the login);
+// their state follows the Workbench's rules, the password system read
+// again after each of them. Afterwards the settings are read again and the
+// table reloaded (the rights may have changed).
+void installUserCommands(workspace::MainWindowPort& port, workspace::Workbench& bench, Prompter& prompter);
 
 } // namespace vexa::admin

@@ -1,5 +1,7 @@
 #include "admin/Administration.h"
 
+#include "workspace/Workbench.h"
+
 #include "admin/UserStore.h"
 #include "common/Prompter.h"
 #include "db/Settings.h"
@@ -65,23 +67,9 @@ void AdminModel::exit(bool switchChecked)
 
 AdminCommandStates adminCommandStates(const Rights& rights, bool passwordSystemOn)
 {
-    AdminCommandStates s;
-    s.administrator.enabled = rights.isAdministrator();
-    s.administrator.hint = s.administrator.enabled
-                               ? QStringLiteral("Изменение уровней прав доступа, имен пользователей, паролей")
-                               : QStringLiteral("У Вас нет прав администратора");
-    s.changeUser.enabled = passwordSystemOn;
-    s.changeUser.hint = passwordSystemOn
-                            ? QStringLiteral("Вход в программу под другим именем")
-                            : QStringLiteral("Для входа в программу под другим именем включите систему паролей");
-    s.changePassword.enabled = !rights.isAdministrator();
-    if (s.changePassword.enabled)
-        s.changePassword.hint = QStringLiteral("Изменение пароля на вход в программу");
-    else if (passwordSystemOn)
-        s.changePassword.hint = QStringLiteral("Для изменения пароля воспользуйтесь пунктом \"Администратор\"");
-    else
-        s.changePassword.hint = QStringLiteral("Для изменения пароля на вход в программу включите систему паролей");
-    return s;
+    const workspace::UserCommandStates u = workspace::userCommandStates(rights.isAdministrator(), passwordSystemOn);
+    const auto state = [](const workspace::CommandState& c) { return CommandState{c.enabled, c.hint.value_or(QString())}; };
+    return {state(u.administrator), state(u.changeUser), state(u.changePassword)};
 }
 
 } // namespace vexa::admin

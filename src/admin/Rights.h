@@ -8,6 +8,8 @@
 // integer (TBL.NTBL) or a number written without the zeros means the same
 // table. The table lists of a user hold such numbers, each followed by ";".
 
+#include "workspace/AccessRights.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -109,7 +111,7 @@ private:
 
 // The rights of the working run, set by the login and replaced by a change of
 // user; they last until the end of the run.
-class Session : public QObject {
+class Session : public QObject, public workspace::AccessRights {
     Q_OBJECT
 public:
     explicit Session(QObject* parent = nullptr);
@@ -126,14 +128,14 @@ public:
 
     // Shorthands for the commands.
     const QString& userName() const { return rights_.userName(); }
-    bool isAdministrator() const { return rights_.isAdministrator(); }
-    bool mayView(int ntbl) const { return rights_.mayView(ntbl); }
+    bool isAdministrator() const override { return rights_.isAdministrator(); }
+    bool mayView(int ntbl) const override { return rights_.mayView(ntbl); }
     bool mayView(const QString& ntbl) const { return rights_.mayView(ntbl); }
-    bool mayEdit(int ntbl) const { return rights_.mayEdit(ntbl); }
+    bool mayEdit(int ntbl) const override { return rights_.mayEdit(ntbl); }
     bool mayEdit(const QString& ntbl) const { return rights_.mayEdit(ntbl); }
-    void requireView(int ntbl) const { rights_.requireView(ntbl); }
+    void requireView(int ntbl) const override { rights_.requireView(ntbl); }
     void requireView(const QString& ntbl) const { rights_.requireView(ntbl); }
-    void requireEdit(int ntbl) const { rights_.requireEdit(ntbl); }
+    void requireEdit(int ntbl) const override { rights_.requireEdit(ntbl); }
     void requireEdit(const QString& ntbl) const { rights_.requireEdit(ntbl); }
 
 signals:

@@ -1,6 +1,6 @@
 #include "app/StartupSteps.h"
 
-#include "app/SharedData.h"
+#include "workspace/SharedData.h"
 #include "app/DatabaseSession.h"
 #include "common/BusyCursor.h"
 #include "db/Settings.h"

@@ -11,11 +11,14 @@ namespace vexa {
 class Prompter;
 class Progress;
 } // namespace vexa
+namespace vexa::workspace {
+class SharedData;
+}
 
 namespace vexa::app {
 
 class DatabaseSession;
-class SharedData;
+using workspace::SharedData;
 
 // `wait` is the wait window of the updates.
 void installStartupSteps(DatabaseSession& dm, SharedData& shared, Prompter& prompter, Progress& wait, const QString& programFolder,

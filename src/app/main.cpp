@@ -1,12 +1,13 @@
 // Start of the windowed program: one instance per user, the command line,
 // the splash, the data module, the main window, the login, the event loop.
 
+#include "admin/AdminCommands.h"
 #include "admin/Rights.h"
 #include "admin/LoginDialog.h"
 #include "app/ConnectionConfig.h"
 #include "app/Installation.h"
 #include "app/InstallDialog.h"
-#include "app/SharedData.h"
+#include "workspace/SharedData.h"
 #include "app/StartupSteps.h"
 #include "app/WaitWindow.h"
 #include "app/SingleInstance.h"
@@ -15,12 +16,7 @@
 #include "app/SplashWindow.h"
 #include "app/DatabaseSession.h"
 #include "app/MainWindow.h"
-#include "app/TfMainAutocalc.h"
-#include "app/TfMainConfig.h"
-#include "app/TfMainControl.h"
-#include "app/TfMainDocuments.h"
-#include "app/TfMainExchange.h"
-#include "app/TfMainSvod.h"
+#include "app/SubsystemCommands.h"
 #include "app/VexaApplication.h"
 #include "common/BusyCursor.h"
 #include "common/Clock.h"
@@ -100,7 +96,7 @@ int main(int argc, char** argv)
 
     // Declared before the data module, which still closes them when it goes.
     WaitWindow wait;
-    SharedData shared;
+    workspace::SharedData shared;
     DatabaseSession dm(folder, prompter);
     SystemClock clock;
     db::ContentUpdateHooks contentHooks;
@@ -124,12 +120,7 @@ int main(int argc, char** argv)
     // The mass-import window is made at start and stays hidden until its command.
     exchange::MassImportDialog massImport(&mainWindow);
     massImport.hide();
-    installExchangeCommands(mainWindow, massImport);
-    installControlCommands(mainWindow);
-    installAutocalcCommands(mainWindow);
-    installDocumentCommands(mainWindow);
-    installConfigCommands(mainWindow);
-    installSvodCommands(mainWindow, {fillAutocalcHooks, fillControlHook, fillDocumentHook, fillConfigHook});
+    installSubsystemCommands(mainWindow, massImport);
 
     if (!dm.isConnected() || dm.terminateRequested())
         return 1;
@@ -138,7 +129,7 @@ int main(int argc, char** argv)
 
     intro.reset();
     prompter.setParent(&mainWindow);
-    mainWindow.installServiceCommands(prompter);
+    admin::installUserCommands(mainWindow, mainWindow.workbench(), prompter);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::requested, &mainWindow, &QWidget::close);
     mainWindow.show();

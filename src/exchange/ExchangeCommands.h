@@ -14,6 +14,11 @@
 
 class QWidget;
 
+namespace vexa::workspace {
+class MainWindowPort;
+class Workbench;
+} // namespace vexa::workspace
+
 namespace vexa::exchange {
 
 class MassImportDialog;
@@ -24,5 +29,11 @@ void importReference(const ExchangeContext& context, QWidget* parent);
 void exportReference(const ExchangeContext& context, QWidget* parent);
 void exportStructure(const ExchangeContext& context, QWidget* parent);
 void massImport(MassImportDialog& window, const ExchangeContext& context);
+
+// The commands of "&Обмен" for the theme, table, period, year and territory
+// in hand; the main window's lists are read again after an import, whatever
+// its outcome. The mass-import window is made at start and kept.
+void installExchangeCommands(workspace::MainWindowPort& port, workspace::Workbench& bench,
+                             MassImportDialog& massImportWindow);
 
 } // namespace vexa::exchange

@@ -1,6 +1,5 @@
 #include "workspace/TableModel.h"
 
-#include "admin/Rights.h"
 #include "common/BusyCursor.h"
 #include "common/Prompter.h"
 #include "db/BatchScope.h"
@@ -176,8 +175,8 @@ void TableModel::fetchRows()
 {
     rows_.clear();
     editing_ = -1;
-    mayView_ = s_.session.mayView(layout_.table.ntbl);
-    mayEdit_ = s_.session.mayEdit(layout_.table.ntbl);
+    mayView_ = s_.rights.mayView(layout_.table.ntbl);
+    mayEdit_ = s_.rights.mayEdit(layout_.table.ntbl);
     const bool lpuOnly = s_.settings.lpuYn(); // reads NASTR again
     filter_ = gridFilter(layout_, selection_, s_.periods, lpuOnly, s_.settings.value(db::key::LPUDefa));
     if (!mayView_)
@@ -803,8 +802,8 @@ int TableModel::fill(CommandSource source)
     if (!loaded_)
         return -1;
     if (source == CommandSource::Menu)
-        s_.session.requireView(layout_.table.ntbl);
-    s_.session.requireEdit(layout_.table.ntbl);
+        s_.rights.requireView(layout_.table.ntbl);
+    s_.rights.requireEdit(layout_.table.ntbl);
     if (editing_ >= 0 && !submit())
         return -1;
 
@@ -865,8 +864,8 @@ void TableModel::clearData(int currentRow)
 {
     if (!loaded_)
         return;
-    s_.session.requireView(layout_.table.ntbl);
-    s_.session.requireEdit(layout_.table.ntbl);
+    s_.rights.requireView(layout_.table.ntbl);
+    s_.rights.requireEdit(layout_.table.ntbl);
     if (!layout_.multiRow && !layout_.table.isList()) {
         deleteRow(currentRow);
         return;
@@ -914,8 +913,8 @@ void TableModel::deleteKey(int currentRow)
         clearData(currentRow);
         return;
     }
-    s_.session.requireView(layout_.table.ntbl);
-    s_.session.requireEdit(layout_.table.ntbl);
+    s_.rights.requireView(layout_.table.ntbl);
+    s_.rights.requireEdit(layout_.table.ntbl);
     deleteRow(currentRow);
 }
 
@@ -971,7 +970,7 @@ void TableModel::addNumber(const QModelIndex& cellIndex)
 {
     if (!loaded_ || rows_.empty() || !cellIndex.isValid() || cellIndex.row() >= int(rows_.size()))
         return;
-    s_.session.requireEdit(layout_.table.ntbl);
+    s_.rights.requireEdit(layout_.table.ntbl);
     const int r = cellIndex.row(), c = cellIndex.column();
     if (!editable(r, c) || layout_.columns[std::size_t(c)].kind != ColumnKind::Number)
         return;

@@ -49,6 +49,7 @@
 #include "db/LookupSets.h"
 #include "workspace/DataQuery.h"
 #include "workspace/TableCatalog.h"
+#include "workspace/AccessRights.h"
 #include "workspace/TableLayout.h"
 
 #include <QAbstractTableModel>
@@ -61,9 +62,6 @@ namespace vexa {
 class Prompter;
 namespace db {
 class SettingsStore;
-}
-namespace admin {
-class Session;
 }
 } // namespace vexa
 
@@ -112,7 +110,7 @@ public:
         db::LookupSets& lookups;     // its "rows" set follows the current multi-row table
         const PeriodTable& periods;
         Prompter& prompter;
-        admin::Session& session;     // admin::Session::shared() in the program
+        const AccessRights& rights;  // the run's rights (the users' session in the program)
     };
 
     explicit TableModel(Services services, QObject* parent = nullptr);

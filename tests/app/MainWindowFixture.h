@@ -5,7 +5,7 @@
 
 #include "ProgramFolderFixture.h"
 #include "admin/Rights.h"
-#include "app/SharedData.h"
+#include "workspace/SharedData.h"
 #include "app/DatabaseSession.h"
 #include "app/MainWindow.h"
 #include "common/Clock.h"
@@ -28,7 +28,7 @@ protected:
     ScriptedPrompter prompter;
     FixedClock clock;
     RecordingLauncher launcher;
-    app::SharedData shared;
+    workspace::SharedData shared;
     std::unique_ptr<WindowState> state;
     std::unique_ptr<app::DatabaseSession> dm;
     std::unique_ptr<app::MainWindow> w;

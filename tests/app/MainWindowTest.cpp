@@ -1,16 +1,15 @@
 // The main window on a fresh demo database: choosing a theme and a table,
 // typing figures, leaving a table with a pending edit, the rights, moving
 // between tables, the kept values; and the window's small rules (holiday
-// pictures, the "delete data" command's state, the About lines, comments).
+// pictures, the About lines, comments).
 
 #include "MainWindowFixture.h"
 #include "admin/Rights.h"
-#include "app/SharedData.h"
+#include "workspace/SharedData.h"
 #include "app/DatabaseSession.h"
 #include "app/MainWindow.h"
-#include "app/TfMainAids.h"
-#include "app/TfMainCommands.h"
-#include "app/TfMainDocuments.h"
+#include "app/HelpCommands.h"
+#include "documents/DocumentCommands.h"
 #include "app/MainGrid.h"
 #include "common/Clock.h"
 #include "common/ErrorReport.h"
@@ -432,14 +431,14 @@ TEST_F(MainWindowTest, SubsystemCommandsShowWhenAttachedAndFollowTheThemeAndTheB
     if (lpuBox->isChecked())
         QTest::mouseClick(lpuBox, Qt::LeftButton);
     EXPECT_FALSE(w->command(MainCommand::ExportHtml)->isEnabled());
-    EXPECT_EQ(w->command(MainCommand::ExportWord)->statusTip(), NeedsBoxesHint);
+    EXPECT_EQ(w->command(MainCommand::ExportWord)->statusTip(), workspace::NeedsBoxesHint);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
 
 TEST_F(MainWindowTest, TheHtmlCommandWritesThePageOfTheShownTerritoryAndOpensIt)
 {
     open();
-    installDocumentCommands(*w);
+    documents::installDocumentCommands(*w, w->workbench());
     ASSERT_EQ(model().table().ntbl, 2);
     QTest::keyClick(w.get(), Qt::Key_I, Qt::ControlModifier);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
@@ -485,28 +484,6 @@ TEST(MainWindowRules, HolidayPictureOfADay)
             continue;
         EXPECT_EQ(picture->greeting, QString::fromUtf8(c.greeting));
         EXPECT_FALSE(QPixmap(picture->resource).isNull()) << picture->resource.toStdString();
-    }
-}
-
-TEST(MainWindowRules, DeleteDataNeedsBothBoxesAndARow)
-{
-    struct Case {
-        bool period, territory;
-        int rows;
-        bool enabled;
-        const QString& hint;
-    };
-    const Case cases[] = {
-        {true, true, 3, true, ClearEnabledHint},
-        {true, true, 0, false, NeedsRowsHint},
-        {false, true, 3, false, NeedsBoxesHint},
-        {true, false, 3, false, NeedsBoxesHint},
-        {false, false, 0, false, NeedsBoxesHint},
-    };
-    for (const Case& c : cases) {
-        const CommandHint h = clearDataCommand(c.period, c.territory, c.rows);
-        EXPECT_EQ(h.enabled, c.enabled) << c.period << c.territory << c.rows;
-        EXPECT_EQ(h.hint, c.hint) << c.period << c.territory << c.rows;
     }
 }
 

@@ -1,5 +1,5 @@
 #include "ProgramFolderFixture.h"
-#include "app/SharedData.h"
+#include "workspace/SharedData.h"
 #include "app/StartupSteps.h"
 #include "app/DatabaseSession.h"
 #include "common/Progress.h"

@@ -1,5 +1,5 @@
 #include "ProgramFolderFixture.h"
-#include "app/SharedData.h"
+#include "workspace/SharedData.h"
 #include "app/SingleInstance.h"
 #include "app/DatabaseSession.h"
 #include "app/MainWindow.h"
@@ -26,7 +26,7 @@ TEST_F(MainWindowFrame, FrameMenuAndExitCleansTemp)
     put("Temp/letter.docx", "x");
     put("Temp/notes.txt", "x");
 
-    SharedData shared;
+    workspace::SharedData shared;
     {
         MainWindow w(dm, shared, prompter, folder(), state);
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Вексарий"));
@@ -62,7 +62,7 @@ TEST_F(MainWindowFrame, PathCommandGoesThroughTheDataModule)
     ScriptedPrompter prompter;
     DatabaseSession dm(folder(), prompter);
     WindowState state(file("windows.ini"));
-    SharedData shared;
+    workspace::SharedData shared;
     MainWindow w(dm, shared, prompter, folder(), state);
     prompter.cancelDialog();
     w.dbPathAction()->trigger();

@@ -5,10 +5,10 @@
 
 #include "admin/Rights.h"
 #include "app/MainWindowFixture.h"
-#include "app/SharedData.h"
+#include "workspace/SharedData.h"
 #include "app/DatabaseSession.h"
 #include "app/MainWindow.h"
-#include "app/TfMainAutocalc.h"
+#include "control/AutocalcCommands.h"
 #include "app/MainGrid.h"
 #include "common/Clock.h"
 #include "common/ErrorReport.h"
@@ -44,7 +44,7 @@ protected:
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        openWindow([](MainWindow& window) { installAutocalcCommands(window); });
+        openWindow([](MainWindow& window) { control::installAutocalcCommands(window, window.workbench()); });
         if (HasFatalFailure())
             return;
         // table 400 of the yearly theme, "Весь год" 2026, the default territory 170201

@@ -6,10 +6,11 @@
 
 #include "admin/Rights.h"
 #include "app/MainWindowFixture.h"
-#include "app/SharedData.h"
+#include "workspace/SharedData.h"
 #include "app/DatabaseSession.h"
 #include "app/MainWindow.h"
-#include "app/TfMainControl.h"
+#include "app/ConsolidationLinks.h"
+#include "control/ControlCommands.h"
 #include "app/MainGrid.h"
 #include "common/Clock.h"
 #include "common/ErrorReport.h"
@@ -60,7 +61,7 @@ protected:
             // what the grid allowed while the error was shown
             heldTriggers = w->grid()->editTriggers();
         });
-        installControlCommands(*w);
+        control::installControlCommands(*w, w->workbench());
         // table 020 of the monthly theme, March 2026
         ASSERT_TRUE(w->showTable(20));
         auto* period = w->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
@@ -150,21 +151,12 @@ TEST_F(MainControl, ConsolidationWindowsControlReadsTheConsolidatedData)
 {
     consolidation::SvodContext context{dm->database(), shared.settings(), shared.lookups(), prompter,
                                        w->catalog(),   shared.periods(),  *state};
-    QStringList others;
-    context.openControl = [&](consolidation::ControlKind kind, const consolidation::ConsolidatedKey&) {
-        others << QString::number(int(kind));
-    };
-    fillControlHook(*w, context);
+    linkConsolidationWindow(*w, w->workbench(), context);
     consolidation::ConsolidatedKey key;
     key.table = *w->catalog().table(20);
     key.territory = QStringLiteral("170201");
     key.period = QStringLiteral("03");
     key.year = 2026;
-
-    // the inter-form and inter-year control stay with the hook held before
-    context.openControl(consolidation::ControlKind::InterForm, key);
-    context.openControl(consolidation::ControlKind::InterYear, key);
-    EXPECT_EQ(others, (QStringList{"1", "2"}));
 
     // the same key that shows the violation in TBL has no consolidated rows in SVOD
     whenShown([&](control::CheckDialog& c) {

@@ -4,11 +4,11 @@
 
 #include "admin/Rights.h"
 #include "app/MainWindowFixture.h"
-#include "app/SharedData.h"
+#include "workspace/SharedData.h"
 #include "app/DatabaseSession.h"
 #include "app/MainWindow.h"
-#include "app/TfMainConfig.h"
-#include "app/TfMainControl.h"
+#include "control/ControlCommands.h"
+#include "settings/SettingsCommands.h"
 #include "common/Clock.h"
 #include "common/ErrorReport.h"
 #include "common/Launcher.h"
@@ -354,7 +354,7 @@ protected:
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        openWindow([](app::MainWindow& window) { app::installConfigCommands(window); });
+        openWindow([](app::MainWindow& window) { settings::installSettingsCommands(window, window.workbench()); });
     }
     QLabel* territoryLabel() const { return w->findChild<QLabel*>(QStringLiteral("lblLPUDefa")); }
 };
@@ -424,7 +424,7 @@ TEST_F(MainConfigTest, RowCodeColumnFollowsTheViewTabAtOnce)
 // by "Контроль".
 TEST_F(MainConfigTest, AConditionAddedInTheSettingsIsCheckedByTheControl)
 {
-    app::installControlCommands(*w);
+    control::installControlCommands(*w, w->workbench());
     ASSERT_NE(w->currentTable(), nullptr);
     ASSERT_EQ(w->currentTable()->ntbl, 2); // form 016, table 2000
     whenModal([&](QWidget* modal) {

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace vexa::app {
+namespace vexa::workspace {
 
 class SharedData {
 public:
@@ -27,4 +27,4 @@ private:
     workspace::PeriodTable periods_;
 };
 
-} // namespace vexa::app
+} // namespace vexa::workspace

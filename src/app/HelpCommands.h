@@ -1,11 +1,10 @@
 #pragma once
-// The aids of the main window: the holiday picture of the day, the help
+// The help of the main window: the holiday picture of the day, the help
 // commands ("&Руководство пользователя", "Что нового", "&О программе") and
 // the filling comments of a table (txts/<n>.txt). Files are opened through
 // the Launcher; every box goes through the Prompter.
 
 #include <QDate>
-#include <QDialog>
 #include <QString>
 #include <optional>
 
@@ -46,12 +45,5 @@ void openComments(const QString& programFolder, int ntbl, Launcher& launcher, Pr
 // the reference-book version and the versions of the shipped file sets,
 // each from the first line of its version.txt, or "не определена".
 QStringList aboutVersionLines(const QString& programFolder, const QString& versionSpr);
-
-// "&О программе".
-class AboutDialog : public QDialog {
-    Q_OBJECT
-public:
-    AboutDialog(const QString& programFolder, const QString& versionSpr, QWidget* parent = nullptr);
-};
 
 } // namespace vexa::app

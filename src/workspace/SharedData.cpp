@@ -1,6 +1,6 @@
-#include "app/SharedData.h"
+#include "workspace/SharedData.h"
 
-namespace vexa::app {
+namespace vexa::workspace {
 
 void SharedData::open(db::Database& db)
 {
@@ -18,4 +18,4 @@ void SharedData::close()
     periods_ = workspace::PeriodTable();
 }
 
-} // namespace vexa::app
+} // namespace vexa::workspace

@@ -1,0 +1,159 @@
+#include "app/MainCommandSet.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QStyle>
+#include <QWidget>
+
+namespace vexa::app {
+
+void setHint(QAction* a, const QString& hint)
+{
+    a->setToolTip(hint.isEmpty() ? QString(a->text()).remove(QLatin1Char('&')) : hint);
+    a->setStatusTip(hint);
+}
+
+void setHint(QWidget* w, const QString& hint)
+{
+    w->setToolTip(hint);
+    w->setStatusTip(hint);
+}
+
+namespace {
+
+struct Spec {
+    MainCommand id;
+    const char* name; // the action's object name
+    QString text;
+    QKeySequence key;
+    QString hint;
+    const char* shortText = nullptr; // the tool button's caption
+};
+
+} // namespace
+
+MainCommandSet::MainCommandSet(QWidget* window) : QObject(window)
+{
+    const Spec specs[] = {
+        {MainCommand::Fill, "actFill", QStringLiteral("Заполнить &таблицу"), QKeySequence(Qt::Key_Insert),
+         FillCommandHint},
+        {MainCommand::Clear, "actClear", QStringLiteral("&Удалить данные..."), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+         {}},
+        {MainCommand::ClearTable, "actClearTable", QStringLiteral("Очистить таблицу..."), {}, {}},
+        {MainCommand::PreviousTable, "actPrevious", QStringLiteral("Предыдущая"), QKeySequence(Qt::Key_F7),
+         QStringLiteral("Предыдущая таблица темы")},
+        {MainCommand::NextTable, "actNext", QStringLiteral("Следующая"), QKeySequence(Qt::Key_F8),
+         QStringLiteral("Следующая таблица темы")},
+        {MainCommand::Control, "actControl", QStringLiteral("Контроль"), QKeySequence(Qt::Key_F2),
+         QStringLiteral("Проверка данных таблицы по условиям контроля")},
+        {MainCommand::InterFormControl, "actInterForm", QStringLiteral("Межформенный контроль"), {},
+         QStringLiteral("Проверка данных по условиям межформенного контроля")},
+        {MainCommand::InterYearControl, "actInterYear", QStringLiteral("Межгодовой контроль"), {},
+         QStringLiteral("Проверка данных по условиям межгодового контроля")},
+        {MainCommand::Autocalc, "actAutocalc", QStringLiteral("&Автоподсчет ячеек таблицы..."),
+         QKeySequence(Qt::Key_F10), QStringLiteral("Подсчет ячеек текущей таблицы по формулам")},
+        {MainCommand::AutocalcCell, "actAutocalcCell", QStringLiteral("Автоподсчет одной &ячейки..."),
+         QKeySequence(Qt::Key_F11), QStringLiteral("Подсчет текущей ячейки по её формуле")},
+        {MainCommand::ShowFormula, "actShowFormula", QStringLiteral("Показать формулу подсчета ячейки"),
+         QKeySequence(Qt::CTRL | Qt::Key_F11), QStringLiteral("Формула, по которой подсчитывается текущая ячейка")},
+        {MainCommand::ExportWord, "btnToWord", QStringLiteral("Экспорт таблицы в MS &Word"),
+         QKeySequence(Qt::CTRL | Qt::Key_W), {}, "Word"},
+        {MainCommand::ExportExcel, "btnToExcel", QStringLiteral("Экспорт таблицы в MS &Excel"),
+         QKeySequence(Qt::CTRL | Qt::Key_E), {}, "Excel"},
+        {MainCommand::ExportHtml, "btnToHtml", QStringLiteral("Экспорт таблицы в &Internet Explorer"),
+         QKeySequence(Qt::CTRL | Qt::Key_I), QStringLiteral("Выгрузка текущей таблицы в Internet Explorer"), "HTML"},
+        {MainCommand::Svod, "btnSvod", QStringLiteral("&Своды"), QKeySequence(Qt::CTRL | Qt::Key_S),
+         QStringLiteral("Формирование сводов по территориям"), "Своды"},
+        {MainCommand::SvodCurrent, "actSvodCurrent", QStringLiteral("По текущей &таблице"), {},
+         QStringLiteral("Свод по текущей таблице")},
+        {MainCommand::SvodGroup, "actSvodGroup", QStringLiteral("По &группе таблиц"), {},
+         QStringLiteral("Свод по группе таблиц")},
+        {MainCommand::SvodMenu, "actSvodPopup", QStringLiteral("&Своды"), {},
+         QStringLiteral("Формирование сводов по территориям"), "Своды"},
+        {MainCommand::ExportData, "BtnExport", QStringLiteral("&Выгрузка данных..."), QKeySequence(Qt::Key_F4),
+         QStringLiteral("Выгрузка данных в файл обмена"), "Выгрузка"},
+        {MainCommand::ExportReference, "actExportSpr", QStringLiteral("Выгрузка справочников..."), {},
+         QStringLiteral("Выгрузка справочников в файл обмена")},
+        {MainCommand::ImportData, "BtnImport", QStringLiteral("&Загрузка данных..."), QKeySequence(Qt::Key_F5),
+         QStringLiteral("Загрузка данных из файла обмена"), "Загрузка"},
+        {MainCommand::ImportReference, "actImportSpr", QStringLiteral("Загрузка справочников..."), {},
+         QStringLiteral("Загрузка справочников из файла обмена")},
+        {MainCommand::MassImport, "actImportAll", QStringLiteral("Массовая загрузка данных..."), {},
+         QStringLiteral("Загрузка всех файлов обмена папки")},
+        {MainCommand::ExportStructure, "actExportStructure", QStringLiteral("Экспорт структуры таблиц"), {}, {}},
+        {MainCommand::Settings, "BtnConfig", QStringLiteral("&Настройки"), QKeySequence(Qt::Key_F9),
+         QStringLiteral("Настройки программы"), "Настройки"},
+        {MainCommand::DefaultTerritory, "actLPUDefa", QStringLiteral("&Территория по умолчанию..."), {},
+         QStringLiteral("Выбор территории, по которой ведется работа"), "..."},
+        {MainCommand::Administrator, "actAdministrator", QStringLiteral("&Администратор"), {}, {}},
+        {MainCommand::ChangeUser, "actChangeUser", QStringLiteral("Смена поль&зователя"), {}, {}},
+        {MainCommand::ChangePassword, "actChangePassword", QStringLiteral("Смена паро&ля"), {}, {}},
+    };
+    for (const Spec& spec : specs) {
+        auto* a = new QAction(spec.text, window);
+        a->setObjectName(QString::fromLatin1(spec.name));
+        if (!spec.key.isEmpty())
+            a->setShortcut(spec.key);
+        setHint(a, spec.hint);
+        if (spec.shortText)
+            a->setIconText(QString::fromUtf8(spec.shortText));
+        a->setVisible(false);
+        actions_[spec.id] = a;
+        // Shortcuts work whether or not the menu is open.
+        window->addAction(a);
+    }
+    for (MainCommand id : {MainCommand::Fill, MainCommand::Clear, MainCommand::ClearTable, MainCommand::PreviousTable,
+                           MainCommand::NextTable})
+        actions_[id]->setVisible(true);
+
+    const std::pair<MainCommand, const char*> glyphs[] = {
+        {MainCommand::Fill, ":/app/tools/insert.png"},
+        {MainCommand::Clear, ":/app/tools/delete.png"},
+        {MainCommand::PreviousTable, ":/app/tools/table-up.png"},
+        {MainCommand::NextTable, ":/app/tools/table-down.png"},
+    };
+    for (const auto& [id, file] : glyphs)
+        actions_[id]->setIcon(QIcon(QString::fromLatin1(file)));
+    const QStyle* st = window->style();
+    const std::pair<MainCommand, QStyle::StandardPixmap> icons[] = {
+        {MainCommand::ExportWord, QStyle::SP_FileDialogDetailedView},
+        {MainCommand::ExportExcel, QStyle::SP_FileDialogListView},
+        {MainCommand::ExportHtml, QStyle::SP_DriveNetIcon},
+        {MainCommand::Svod, QStyle::SP_FileDialogContentsView},
+        {MainCommand::SvodMenu, QStyle::SP_FileDialogContentsView},
+        {MainCommand::ExportData, QStyle::SP_ArrowUp},
+        {MainCommand::ImportData, QStyle::SP_ArrowDown},
+        {MainCommand::Settings, QStyle::SP_FileDialogInfoView},
+    };
+    for (const auto& [id, pixmap] : icons)
+        actions_[id]->setIcon(st->standardIcon(pixmap));
+
+    consolidationMenu_ = new QMenu(QStringLiteral("&Своды"), window);
+    consolidationMenu_->setObjectName(QStringLiteral("menuSvod"));
+    consolidationMenu_->addAction(actions_[MainCommand::SvodCurrent]);
+    consolidationMenu_->addAction(actions_[MainCommand::SvodGroup]);
+    consolidationMenu_->menuAction()->setVisible(false);
+}
+
+void MainCommandSet::apply(const workspace::CommandStates& states)
+{
+    for (const auto& [id, state] : states) {
+        QAction* a = actions_.at(id);
+        a->setVisible(state.visible);
+        a->setEnabled(state.enabled);
+        if (state.hint)
+            setHint(a, *state.hint);
+    }
+    // With group tables the sub-menu of the variants stands for "&Своды",
+    // and Ctrl+S opens it.
+    const bool variants = states.at(MainCommand::SvodMenu).visible;
+    consolidationMenu_->menuAction()->setVisible(variants);
+    consolidationMenu_->menuAction()->setEnabled(true);
+    QAction* plain = actions_.at(MainCommand::Svod);
+    QAction* menu = actions_.at(MainCommand::SvodMenu);
+    plain->setShortcut(variants ? QKeySequence() : QKeySequence(Qt::CTRL | Qt::Key_S));
+    menu->setShortcut(variants ? QKeySequence(Qt::CTRL | Qt::Key_S) : QKeySequence());
+}
+
+} // namespace vexa::app

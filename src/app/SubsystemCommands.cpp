@@ -1,0 +1,24 @@
+#include "app/SubsystemCommands.h"
+
+#include "app/ConsolidationLinks.h"
+#include "app/MainWindow.h"
+#include "control/AutocalcCommands.h"
+#include "control/ControlCommands.h"
+#include "documents/DocumentCommands.h"
+#include "exchange/ExchangeCommands.h"
+#include "settings/SettingsCommands.h"
+
+namespace vexa::app {
+
+void installSubsystemCommands(MainWindow& window, exchange::MassImportDialog& massImport)
+{
+    workspace::Workbench& bench = window.workbench();
+    exchange::installExchangeCommands(window, bench, massImport);
+    control::installControlCommands(window, bench);
+    control::installAutocalcCommands(window, bench);
+    documents::installDocumentCommands(window, bench);
+    settings::installSettingsCommands(window, bench);
+    consolidation::installConsolidationCommands(window, bench, {consolidationLinks(window, bench)});
+}
+
+} // namespace vexa::app
