@@ -286,7 +286,7 @@ TEST_F(ConfigWindowTest, ClosingAsksAboutAPendingDefaultTerritory)
         EXPECT_EQ(stored(db::key::LPUDefa), c.written ? chosen : QStringLiteral("170101"));
     }
     // Opened for the territory alone, the window keeps nothing.
-    EXPECT_FALSE(state.value(ConfigWindowName, QStringLiteral("cbSort.Checked")).isValid());
+    EXPECT_FALSE(state.value(SettingsDialogName, QStringLiteral("cbSort.Checked")).isValid());
 }
 
 TEST_F(ConfigWindowTest, AlphabeticOrderKeepsTheCurrentRecordAndIsKept)
@@ -302,7 +302,7 @@ TEST_F(ConfigWindowTest, AlphabeticOrderKeepsTheCurrentRecordAndIsKept)
     EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Березовская ЦРБ"));
     prompter.answer(Answer::No);
     w->reject();
-    EXPECT_TRUE(state.boolValue(ConfigWindowName, QStringLiteral("cbSort.Checked"), false));
+    EXPECT_TRUE(state.boolValue(SettingsDialogName, QStringLiteral("cbSort.Checked"), false));
     w = open(ConfigMode::Full, true);
     EXPECT_TRUE(w->alphabeticBox()->isChecked());
     w->showTab(QStringLiteral("Общие"));
@@ -387,7 +387,7 @@ TEST_F(MainConfigTest, TerritoryLabelOpensTheTerritoryTabAloneAndADoubleClickCho
     EXPECT_NE(territoryLabel()->text(), before);
     EXPECT_EQ(w->territory(), chosen);
     EXPECT_TRUE(prompter.shown().empty());
-    EXPECT_FALSE(state->value(ConfigWindowName, QStringLiteral("PageControl1.ActivePage")).isValid());
+    EXPECT_FALSE(state->value(SettingsDialogName, QStringLiteral("PageControl1.ActivePage")).isValid());
 }
 
 TEST_F(MainConfigTest, RowCodeColumnFollowsTheViewTabAtOnce)
