@@ -102,8 +102,11 @@ void NewUnitDialog::createClick()
 {
     const int index = codeBox_->currentIndex();
     const std::vector<Territory> members = mode_ == UnitWizard::Mode::Unit ? chosen() : std::vector<Territory>{};
-    if (!wizard_.create(mode_, codeBox_->currentText(), nameEdit_->text(), members, prompter_))
+    const std::optional<QString> created =
+        wizard_.create(mode_, codeBox_->currentText(), nameEdit_->text(), members, prompter_);
+    if (!created)
         return;
+    created_ = *created;
     // the list of members now holds the new record too
     order_.clear();
     memberGrid_->clearSelection();

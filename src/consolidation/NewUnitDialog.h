@@ -34,7 +34,12 @@ public:
 
     // The chosen members in the order they were chosen.
     std::vector<Territory> chosen() const;
+    // "Создать": the record of the code, the name and (for a unit) the
+    // chosen members; the window stays open for the next one.
     void createClick();
+    // KODIF.A of the record created last while the window was shown; empty
+    // when none was.
+    const QString& created() const { return created_; }
 
 private:
     void fillCodes();
@@ -46,6 +51,7 @@ private:
     UnitWizard::Mode mode_;
     bool fullNames_;
     std::vector<int> order_; // member rows in the order of choosing
+    QString created_;
     QComboBox* codeBox_ = nullptr;
     QLineEdit* nameEdit_ = nullptr;
     QTableWidget* memberGrid_ = nullptr;

@@ -26,7 +26,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -645,16 +644,10 @@ void SettingsDialog::insertInstitutionClick()
     if (!ctx_.administrator)
         return;
     attempt([&] {
-        QSet<QString> before;
-        for (const consolidation::Territory& t : reference_->all())
-            before.insert(t.a);
         consolidation::NewUnitDialog wizard(ctx_.db, ctx_.prompter, consolidation::UnitWizard::Mode::Territory,
                                             fullNames_, this);
         wizard.exec();
-        QString added;
-        for (const consolidation::Territory& t : reference_->institutions(TerritoryOrder::ByCode, fullNames_))
-            if (!before.contains(t.a))
-                added = t.a;
+        const QString added = wizard.created();
         fillInstitutions(added.isEmpty() ? currentA(institutionGrid_) : added);
         if (!added.isEmpty())
             institutionMoved();
@@ -699,16 +692,10 @@ void SettingsDialog::insertUnitClick()
     if (!ctx_.administrator)
         return;
     attempt([&] {
-        QSet<QString> before;
-        for (const consolidation::Territory& t : reference_->all())
-            before.insert(t.a);
         consolidation::NewUnitDialog wizard(ctx_.db, ctx_.prompter, consolidation::UnitWizard::Mode::Unit, fullNames_,
                                             this);
         wizard.exec();
-        QString added;
-        for (const consolidation::Territory& t : reference_->units(TerritoryOrder::ByCode, fullNames_))
-            if (!before.contains(t.a))
-                added = t.a;
+        const QString added = wizard.created();
         fillUnits(added.isEmpty() ? currentA(unitGrid_) : added);
         fillUnitCodes();
     });

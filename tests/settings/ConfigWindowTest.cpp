@@ -332,6 +332,51 @@ TEST_F(ConfigWindowTest, NewInstitutionBecomesCurrent)
     EXPECT_EQ(w->pendingDefault(), grid->item(grid->currentRow(), 0)->data(Qt::UserRole).toString());
 }
 
+TEST_F(ConfigWindowTest, TheRecordTheWizardCreatedBecomesCurrentNotOneAddedMeanwhile)
+{
+    struct Case {
+        const char* tab;
+        bool unit;
+        const char* othersCode; // of a record another workstation adds while the wizard is open
+    };
+    for (const Case& c : {Case{"Территория", false, "9998"}, Case{"Своды", true, "9999"}}) {
+        SCOPED_TRACE(c.tab);
+        auto w = open(ConfigMode::Full, true);
+        w->showTab(QString::fromUtf8(c.tab));
+        QTableWidget* grid = c.unit ? w->unitGrid() : w->institutionGrid();
+        const auto insert = [&] { c.unit ? w->insertUnitClick() : w->insertInstitutionClick(); };
+        const auto currentA = [grid] { return grid->item(grid->currentRow(), 0)->data(Qt::UserRole).toString(); };
+
+        QString created;
+        whenModal([&](QWidget* modal) {
+            auto* wizard = qobject_cast<consolidation::NewUnitDialog*>(modal);
+            ASSERT_NE(wizard, nullptr);
+            EXPECT_TRUE(wizard->created().isEmpty());
+            for (int i = 0; c.unit && i < wizard->members()->rowCount(); ++i)
+                if (wizard->members()->item(i, 1)->text() == QStringLiteral("0101"))
+                    wizard->members()->selectRow(i);
+            wizard->nameEdit()->setText(QStringLiteral("Созданная запись"));
+            wizard->createClick();
+            created = wizard->created();
+            const QString code = QString::fromLatin1(c.othersCode);
+            db.execute(QStringLiteral("insert into kodif (a, b, b1, c, a3, raion) values (?, ?, ?, ?, ?, ?)"),
+                       {QStringLiteral("00") + code, QStringLiteral("Чужая запись"), QStringLiteral("Чужая запись"),
+                        code, c.unit ? db::Value(QStringLiteral("0101")) : db::Value(), QStringLiteral("99")});
+            wizard->reject();
+        });
+        insert();
+        ASSERT_FALSE(created.isEmpty());
+        ASSERT_GE(grid->currentRow(), 0);
+        EXPECT_EQ(currentA(), created);
+        EXPECT_EQ(grid->item(grid->currentRow(), 0)->text(), QStringLiteral("Созданная запись"));
+
+        // A wizard closed without creating anything leaves the current record.
+        whenModal([](QWidget* modal) { modal->close(); });
+        insert();
+        EXPECT_EQ(currentA(), created);
+    }
+}
+
 TEST_F(ConfigWindowTest, PeriodNamesAreRewrittenAtOnceAndTheSchemeKept)
 {
     auto w = open(ConfigMode::Full, true);
