@@ -12,8 +12,8 @@
 namespace vexa::admin {
 
 namespace {
-const QString WindowName = QStringLiteral("TFSecret");
-const QString NameControl = QStringLiteral("Edit2.Text");
+// The user name is kept under its control's name.
+const QString NameKey = QStringLiteral("Edit2.Text");
 } // namespace
 
 LoginDialog::LoginDialog(db::Database& db, Session& session, Prompter& prompter, WindowState& state, QWidget* parent)
@@ -21,48 +21,47 @@ LoginDialog::LoginDialog(db::Database& db, Session& session, Prompter& prompter,
     , login_(db, session, prompter)
     , state_(state)
 {
-    setObjectName(WindowName);
+    setObjectName(LoginDialogName);
     setWindowTitle(LoginCaption);
     setModal(true);
 
-    edit2_ = new QLineEdit(this);
-    edit2_->setObjectName(QStringLiteral("Edit2"));
-    edit2_->setText(state_.value(WindowName, NameControl).toString());
-    edit1_ = new QLineEdit(this);
-    edit1_->setObjectName(QStringLiteral("Edit1"));
-    edit1_->setEchoMode(QLineEdit::Password);
+    nameEdit_ = new QLineEdit(this);
+    nameEdit_->setObjectName(QStringLiteral("Edit2"));
+    nameEdit_->setText(state_.value(LoginDialogName, NameKey).toString());
+    passwordEdit_ = new QLineEdit(this);
+    passwordEdit_->setEchoMode(QLineEdit::Password);
 
     auto* form = new QVBoxLayout;
     form->addWidget(new QLabel(QStringLiteral("Введите имя пользователя:"), this));
-    form->addWidget(edit2_);
+    form->addWidget(nameEdit_);
     form->addWidget(new QLabel(QStringLiteral("Введите пароль:"), this));
-    form->addWidget(edit1_);
+    form->addWidget(passwordEdit_);
 
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("Отмена"), this);
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("Отмена"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
     setMinimumWidth(300);
 
-    connect(ok_, &QPushButton::clicked, this, &LoginDialog::okClick);
-    connect(cancel_, &QPushButton::clicked, this, &LoginDialog::reject);
+    connect(okButton_, &QPushButton::clicked, this, &LoginDialog::okClick);
+    connect(cancelButton_, &QPushButton::clicked, this, &LoginDialog::reject);
 
-    if (edit2_->text().isEmpty())
-        edit2_->setFocus();
+    if (nameEdit_->text().isEmpty())
+        nameEdit_->setFocus();
     else
-        edit1_->setFocus();
+        passwordEdit_->setFocus();
 }
 
 void LoginDialog::okClick()
 {
-    const LoginStep step = login_.submit(edit2_->text(), edit1_->text());
+    const LoginStep step = login_.submit(nameEdit_->text(), passwordEdit_->text());
     switch (step.result) {
     case LoginStep::Result::Accepted:
         success_ = true;
@@ -76,8 +75,8 @@ void LoginDialog::okClick()
         break;
     }
     if (step.clearPassword)
-        edit1_->clear();
-    QLineEdit* focus = step.focus == LoginField::Name ? edit2_ : edit1_;
+        passwordEdit_->clear();
+    QLineEdit* focus = step.focus == LoginField::Name ? nameEdit_ : passwordEdit_;
     focus->setFocus();
     focus->selectAll();
 }
@@ -90,9 +89,9 @@ void LoginDialog::reject()
 
 void LoginDialog::done(int result)
 {
-    state_.setValue(WindowName, NameControl, edit2_->text());
+    state_.setValue(LoginDialogName, NameKey, nameEdit_->text());
     state_.sync();
-    edit1_->clear();
+    passwordEdit_->clear();
     QDialog::done(result);
 }
 

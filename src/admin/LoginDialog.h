@@ -17,6 +17,9 @@ class WindowState;
 
 namespace vexa::admin {
 
+// The form name: the object name and the window-state key.
+inline const QString LoginDialogName = QStringLiteral("TFSecret");
+
 class LoginDialog : public QDialog {
     Q_OBJECT
 public:
@@ -24,10 +27,10 @@ public:
 
     bool success() const { return success_; }
 
-    QLineEdit* nameEdit() const { return edit2_; }
-    QLineEdit* passwordEdit() const { return edit1_; }
-    QPushButton* okButton() const { return ok_; }
-    QPushButton* cancelButton() const { return cancel_; }
+    QLineEdit* nameEdit() const { return nameEdit_; }
+    QLineEdit* passwordEdit() const { return passwordEdit_; }
+    QPushButton* okButton() const { return okButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
 
     void reject() override;
     void done(int result) override;
@@ -37,10 +40,10 @@ private:
 
     Login login_;
     WindowState& state_;
-    QLineEdit* edit2_ = nullptr; // user name
-    QLineEdit* edit1_ = nullptr; // password
-    QPushButton* ok_ = nullptr;
-    QPushButton* cancel_ = nullptr;
+    QLineEdit* nameEdit_ = nullptr;
+    QLineEdit* passwordEdit_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     bool success_ = false;
 };
 

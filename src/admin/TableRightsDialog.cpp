@@ -17,71 +17,72 @@ TableRightsDialog::TableRightsDialog(db::Database& db, const QString& caption, c
     : QDialog(parent)
     , choice_(db, list)
 {
-    setObjectName(QStringLiteral("TfChoiceTblSecNst"));
+    setObjectName(TableRightsDialogName);
     setWindowTitle(caption);
     setModal(true);
 
-    list_ = new QListWidget(this);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tableList_ = new QListWidget(this);
+    tableList_->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const auto& item : choice_.items()) {
-        auto* row = new QListWidgetItem(item.text, list_);
+        auto* row = new QListWidgetItem(item.text, tableList_);
         row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     }
     showChoice();
 
-    checkAll_ = new QPushButton(QStringLiteral("Выбрать все"), this);
-    uncheckAll_ = new QPushButton(QStringLiteral("Отменить все"), this);
-    checkGroup_ = new QPushButton(QStringLiteral("гр"), this);
-    checkGroup_->setToolTip(QStringLiteral("Выбрать группу"));
-    uncheckGroup_ = new QPushButton(QStringLiteral("гр"), this);
-    uncheckGroup_->setToolTip(QStringLiteral("Отменить группу"));
-    close_ = new QPushButton(QStringLiteral("&Закрыть"), this);
+    checkAllButton_ = new QPushButton(QStringLiteral("Выбрать все"), this);
+    uncheckAllButton_ = new QPushButton(QStringLiteral("Отменить все"), this);
+    checkGroupButton_ = new QPushButton(QStringLiteral("гр"), this);
+    checkGroupButton_->setToolTip(QStringLiteral("Выбрать группу"));
+    uncheckGroupButton_ = new QPushButton(QStringLiteral("гр"), this);
+    uncheckGroupButton_->setToolTip(QStringLiteral("Отменить группу"));
+    closeButton_ = new QPushButton(QStringLiteral("&Закрыть"), this);
 
     auto* checks = new QHBoxLayout;
-    checks->addWidget(checkAll_);
-    checks->addWidget(checkGroup_);
+    checks->addWidget(checkAllButton_);
+    checks->addWidget(checkGroupButton_);
     checks->addSpacing(12);
-    checks->addWidget(uncheckAll_);
-    checks->addWidget(uncheckGroup_);
+    checks->addWidget(uncheckAllButton_);
+    checks->addWidget(uncheckGroupButton_);
     checks->addStretch();
-    checks->addWidget(close_);
+    checks->addWidget(closeButton_);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(list_);
+    layout->addWidget(tableList_);
     layout->addLayout(checks);
     resize(520, 480);
 
-    connect(checkAll_, &QPushButton::clicked, this, [this] {
+    connect(checkAllButton_, &QPushButton::clicked, this, [this] {
         syncFromList();
         choice_.setAll(true);
         showChoice();
     });
-    connect(uncheckAll_, &QPushButton::clicked, this, [this] {
+    connect(uncheckAllButton_, &QPushButton::clicked, this, [this] {
         syncFromList();
         choice_.setAll(false);
         showChoice();
     });
-    connect(checkGroup_, &QPushButton::clicked, this, [this] { setGroup(true); });
-    connect(uncheckGroup_, &QPushButton::clicked, this, [this] { setGroup(false); });
-    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(checkGroupButton_, &QPushButton::clicked, this, [this] { setGroup(true); });
+    connect(uncheckGroupButton_, &QPushButton::clicked, this, [this] { setGroup(false); });
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TableRightsDialog::syncFromList() const
 {
-    for (int i = 0; i < list_->count(); ++i)
-        choice_.setChecked(i, list_->item(i)->checkState() == Qt::Checked);
+    for (int i = 0; i < tableList_->count(); ++i)
+        choice_.setChecked(i, tableList_->item(i)->checkState() == Qt::Checked);
 }
 
 void TableRightsDialog::showChoice()
 {
     const auto& items = choice_.items();
-    for (int i = 0; i < list_->count() && i < int(items.size()); ++i)
-        list_->item(i)->setCheckState(items[size_t(i)].checked ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < tableList_->count() && i < int(items.size()); ++i)
+        tableList_->item(i)->setCheckState(items[size_t(i)].checked ? Qt::Checked : Qt::Unchecked);
 }
 
 void TableRightsDialog::setGroup(bool checked)
 {
-    const int row = list_->currentItem() && list_->currentItem()->isSelected() ? list_->currentRow() : -1;
+    const QListWidgetItem* current = tableList_->currentItem();
+    const int row = current && current->isSelected() ? tableList_->currentRow() : -1;
     if (row < 0)
         return;
     syncFromList();

@@ -11,6 +11,9 @@ class QPushButton;
 
 namespace vexa::admin {
 
+// The form name: the object name and the window-state key.
+inline const QString TableRightsDialogName = QStringLiteral("TfChoiceTblSecNst");
+
 class TableRightsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -19,12 +22,12 @@ public:
     // The list as the checks stand: NTBL of every checked table, each followed by ";".
     QString list() const;
 
-    QListWidget* tables() const { return list_; }
-    QPushButton* checkAllButton() const { return checkAll_; }
-    QPushButton* uncheckAllButton() const { return uncheckAll_; }
-    QPushButton* checkGroupButton() const { return checkGroup_; }
-    QPushButton* uncheckGroupButton() const { return uncheckGroup_; }
-    QPushButton* closeButton() const { return close_; }
+    QListWidget* tables() const { return tableList_; }
+    QPushButton* checkAllButton() const { return checkAllButton_; }
+    QPushButton* uncheckAllButton() const { return uncheckAllButton_; }
+    QPushButton* checkGroupButton() const { return checkGroupButton_; }
+    QPushButton* uncheckGroupButton() const { return uncheckGroupButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
 
 protected:
     // A check list of every report table under another caption.
@@ -36,12 +39,12 @@ private:
     void setGroup(bool checked);
 
     mutable TableChoice choice_;
-    QListWidget* list_ = nullptr;
-    QPushButton* checkAll_ = nullptr;
-    QPushButton* uncheckAll_ = nullptr;
-    QPushButton* checkGroup_ = nullptr;
-    QPushButton* uncheckGroup_ = nullptr;
-    QPushButton* close_ = nullptr;
+    QListWidget* tableList_ = nullptr;
+    QPushButton* checkAllButton_ = nullptr;
+    QPushButton* uncheckAllButton_ = nullptr;
+    QPushButton* checkGroupButton_ = nullptr;
+    QPushButton* uncheckGroupButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
 };
 
 } // namespace vexa::admin

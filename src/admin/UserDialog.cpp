@@ -15,10 +15,9 @@ namespace vexa::admin {
 
 namespace {
 
-QLineEdit* makeEdit(QWidget* parent, const QString& name, bool masked)
+QLineEdit* makeEdit(QWidget* parent, bool masked)
 {
     auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
     if (masked)
         e->setEchoMode(QLineEdit::Password);
     return e;
@@ -31,57 +30,57 @@ UserDialog::UserDialog(db::Database& db, UserEditor editor, QWidget* parent)
     , db_(db)
     , editor_(std::move(editor))
 {
-    setObjectName(QStringLiteral("TFSecNst"));
+    setObjectName(UserDialogName);
     setWindowTitle(editor_.caption());
     setModal(true);
     const bool administrator = editor_.mode() == UserEditor::Mode::Administrator;
     const UserForm& f = editor_.form();
 
-    edit1_ = makeEdit(this, QStringLiteral("Edit1"), false);
-    edit2_ = makeEdit(this, QStringLiteral("Edit2"), true);
-    edit3_ = makeEdit(this, QStringLiteral("Edit3"), true);
-    edit4_ = makeEdit(this, QStringLiteral("Edit4"), true);
-    edit1_->setText(f.name);
-    edit1_->setEnabled(administrator);
-    edit2_->setEnabled(!administrator);
+    nameEdit_ = makeEdit(this, false);
+    oldPasswordEdit_ = makeEdit(this, true);
+    newPasswordEdit_ = makeEdit(this, true);
+    confirmationEdit_ = makeEdit(this, true);
+    nameEdit_->setText(f.name);
+    nameEdit_->setEnabled(administrator);
+    oldPasswordEdit_->setEnabled(!administrator);
 
-    admin_ = new QCheckBox(QStringLiteral("Права администратора"), this);
-    viewAll_ = new QCheckBox(QStringLiteral("Доступ ко всем таблицам (просмотр)"), this);
-    editAll_ = new QCheckBox(QStringLiteral("Доступ ко всем таблицам (редактирование)"), this);
-    admin_->setChecked(f.administrator);
-    viewAll_->setChecked(f.viewAll);
-    editAll_->setChecked(f.editAll);
-    admin_->setEnabled(administrator);
-    viewAll_->setEnabled(administrator);
-    editAll_->setEnabled(administrator);
+    administratorBox_ = new QCheckBox(QStringLiteral("Права администратора"), this);
+    viewAllBox_ = new QCheckBox(QStringLiteral("Доступ ко всем таблицам (просмотр)"), this);
+    editAllBox_ = new QCheckBox(QStringLiteral("Доступ ко всем таблицам (редактирование)"), this);
+    administratorBox_->setChecked(f.administrator);
+    viewAllBox_->setChecked(f.viewAll);
+    editAllBox_->setChecked(f.editAll);
+    administratorBox_->setEnabled(administrator);
+    viewAllBox_->setEnabled(administrator);
+    editAllBox_->setEnabled(administrator);
     viewList_ = f.viewList;
     editList_ = f.editList;
 
-    restrictView_ = new QPushButton(QStringLiteral("Ограничить..."), this);
-    restrictEdit_ = new QPushButton(QStringLiteral("Ограничить..."), this);
+    restrictViewButton_ = new QPushButton(QStringLiteral("Ограничить..."), this);
+    restrictEditButton_ = new QPushButton(QStringLiteral("Ограничить..."), this);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Имя пользователя:"), this), 0, 0);
-    grid->addWidget(edit1_, 0, 1);
+    grid->addWidget(nameEdit_, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Введите старый пароль:"), this), 1, 0);
-    grid->addWidget(edit2_, 1, 1);
+    grid->addWidget(oldPasswordEdit_, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Введите новый пароль:"), this), 2, 0);
-    grid->addWidget(edit3_, 2, 1);
+    grid->addWidget(newPasswordEdit_, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("Подтвердите новый пароль:"), this), 3, 0);
-    grid->addWidget(edit4_, 3, 1);
-    grid->addWidget(admin_, 4, 0, 1, 2);
-    grid->addWidget(viewAll_, 5, 0);
-    grid->addWidget(restrictView_, 5, 1, Qt::AlignRight);
-    grid->addWidget(editAll_, 6, 0);
-    grid->addWidget(restrictEdit_, 6, 1, Qt::AlignRight);
+    grid->addWidget(confirmationEdit_, 3, 1);
+    grid->addWidget(administratorBox_, 4, 0, 1, 2);
+    grid->addWidget(viewAllBox_, 5, 0);
+    grid->addWidget(restrictViewButton_, 5, 1, Qt::AlignRight);
+    grid->addWidget(editAllBox_, 6, 0);
+    grid->addWidget(restrictEditButton_, 6, 1, Qt::AlignRight);
 
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("Отмена"), this);
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("Отмена"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(cancel_);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
 
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
@@ -98,22 +97,22 @@ UserDialog::UserDialog(db::Database& db, UserEditor editor, QWidget* parent)
         return w.list();
     };
 
-    connect(viewAll_, &QCheckBox::toggled, this, &UserDialog::updateRestrictButtons);
-    connect(editAll_, &QCheckBox::toggled, this, &UserDialog::updateRestrictButtons);
-    connect(restrictView_, &QPushButton::clicked, this, [this] { restrict(TableChoice::Purpose::View); });
-    connect(restrictEdit_, &QPushButton::clicked, this, [this] { restrict(TableChoice::Purpose::Edit); });
-    connect(ok_, &QPushButton::clicked, this, &UserDialog::okClick);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(viewAllBox_, &QCheckBox::toggled, this, &UserDialog::updateRestrictButtons);
+    connect(editAllBox_, &QCheckBox::toggled, this, &UserDialog::updateRestrictButtons);
+    connect(restrictViewButton_, &QPushButton::clicked, this, [this] { restrict(TableChoice::Purpose::View); });
+    connect(restrictEditButton_, &QPushButton::clicked, this, [this] { restrict(TableChoice::Purpose::Edit); });
+    connect(okButton_, &QPushButton::clicked, this, &UserDialog::okClick);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     updateRestrictButtons();
 
-    (administrator ? edit1_ : edit2_)->setFocus();
+    (administrator ? nameEdit_ : oldPasswordEdit_)->setFocus();
 }
 
 void UserDialog::updateRestrictButtons()
 {
     const bool administrator = editor_.mode() == UserEditor::Mode::Administrator;
-    restrictView_->setEnabled(administrator && !viewAll_->isChecked());
-    restrictEdit_->setEnabled(administrator && !editAll_->isChecked());
+    restrictViewButton_->setEnabled(administrator && !viewAllBox_->isChecked());
+    restrictEditButton_->setEnabled(administrator && !editAllBox_->isChecked());
 }
 
 void UserDialog::restrict(TableChoice::Purpose purpose)
@@ -126,13 +125,13 @@ void UserDialog::restrict(TableChoice::Purpose purpose)
 UserForm UserDialog::form() const
 {
     UserForm f;
-    f.name = edit1_->text();
-    f.oldPassword = edit2_->text();
-    f.newPassword = edit3_->text();
-    f.confirmation = edit4_->text();
-    f.administrator = admin_->isChecked();
-    f.viewAll = viewAll_->isChecked();
-    f.editAll = editAll_->isChecked();
+    f.name = nameEdit_->text();
+    f.oldPassword = oldPasswordEdit_->text();
+    f.newPassword = newPasswordEdit_->text();
+    f.confirmation = confirmationEdit_->text();
+    f.administrator = administratorBox_->isChecked();
+    f.viewAll = viewAllBox_->isChecked();
+    f.editAll = editAllBox_->isChecked();
     f.editList = editList_;
     f.viewList = viewList_;
     return f;
@@ -142,15 +141,15 @@ QLineEdit* UserDialog::field(UserField f) const
 {
     switch (f) {
     case UserField::Name:
-        return edit1_;
+        return nameEdit_;
     case UserField::OldPassword:
-        return edit2_;
+        return oldPasswordEdit_;
     case UserField::NewPassword:
-        return edit3_;
+        return newPasswordEdit_;
     case UserField::Confirmation:
-        return edit4_;
+        return confirmationEdit_;
     }
-    return edit1_;
+    return nameEdit_;
 }
 
 void UserDialog::okClick()
@@ -161,10 +160,10 @@ void UserDialog::okClick()
         return;
     }
     if (step.clearOldPassword)
-        edit2_->clear();
+        oldPasswordEdit_->clear();
     if (step.clearNewPasswords) {
-        edit3_->clear();
-        edit4_->clear();
+        newPasswordEdit_->clear();
+        confirmationEdit_->clear();
     }
     if (step.focus) {
         QLineEdit* e = field(*step.focus);

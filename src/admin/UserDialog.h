@@ -17,6 +17,9 @@ class QPushButton;
 
 namespace vexa::admin {
 
+// The form name: the object name and the window-state key.
+inline const QString UserDialogName = QStringLiteral("TFSecNst");
+
 class UserDialog : public QDialog {
     Q_OBJECT
 public:
@@ -32,17 +35,17 @@ public:
     // The fields as they stand.
     UserForm form() const;
 
-    QLineEdit* nameEdit() const { return edit1_; }
-    QLineEdit* oldPasswordEdit() const { return edit2_; }
-    QLineEdit* newPasswordEdit() const { return edit3_; }
-    QLineEdit* confirmationEdit() const { return edit4_; }
-    QCheckBox* administratorBox() const { return admin_; }
-    QCheckBox* viewAllBox() const { return viewAll_; }
-    QCheckBox* editAllBox() const { return editAll_; }
-    QPushButton* restrictViewButton() const { return restrictView_; }
-    QPushButton* restrictEditButton() const { return restrictEdit_; }
-    QPushButton* okButton() const { return ok_; }
-    QPushButton* cancelButton() const { return cancel_; }
+    QLineEdit* nameEdit() const { return nameEdit_; }
+    QLineEdit* oldPasswordEdit() const { return oldPasswordEdit_; }
+    QLineEdit* newPasswordEdit() const { return newPasswordEdit_; }
+    QLineEdit* confirmationEdit() const { return confirmationEdit_; }
+    QCheckBox* administratorBox() const { return administratorBox_; }
+    QCheckBox* viewAllBox() const { return viewAllBox_; }
+    QCheckBox* editAllBox() const { return editAllBox_; }
+    QPushButton* restrictViewButton() const { return restrictViewButton_; }
+    QPushButton* restrictEditButton() const { return restrictEditButton_; }
+    QPushButton* okButton() const { return okButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
 
 private:
     void okClick();
@@ -55,17 +58,17 @@ private:
     TableChooser chooser_;
     QString editList_;
     QString viewList_;
-    QLineEdit* edit1_ = nullptr;
-    QLineEdit* edit2_ = nullptr;
-    QLineEdit* edit3_ = nullptr;
-    QLineEdit* edit4_ = nullptr;
-    QCheckBox* admin_ = nullptr;
-    QCheckBox* viewAll_ = nullptr;
-    QCheckBox* editAll_ = nullptr;
-    QPushButton* restrictView_ = nullptr;
-    QPushButton* restrictEdit_ = nullptr;
-    QPushButton* ok_ = nullptr;
-    QPushButton* cancel_ = nullptr;
+    QLineEdit* nameEdit_ = nullptr;
+    QLineEdit* oldPasswordEdit_ = nullptr;
+    QLineEdit* newPasswordEdit_ = nullptr;
+    QLineEdit* confirmationEdit_ = nullptr;
+    QCheckBox* administratorBox_ = nullptr;
+    QCheckBox* viewAllBox_ = nullptr;
+    QCheckBox* editAllBox_ = nullptr;
+    QPushButton* restrictViewButton_ = nullptr;
+    QPushButton* restrictEditButton_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 } // namespace vexa::admin

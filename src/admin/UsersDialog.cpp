@@ -17,34 +17,34 @@ UsersDialog::UsersDialog(db::Database& db, Session& session, Prompter& prompter,
     , prompter_(prompter)
     , model_(db, prompter)
 {
-    setObjectName(QStringLiteral("TFAdmin"));
+    setObjectName(UsersDialogName);
     setWindowTitle(AdministratorCaption);
     setModal(true);
 
-    list_ = new QListWidget(this);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    userList_ = new QListWidget(this);
+    userList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    userList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    userList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    add_ = new QPushButton(QStringLiteral("&Добавить"), this);
-    delete_ = new QPushButton(QStringLiteral("&Удалить"), this);
-    change_ = new QPushButton(QStringLiteral("&Изменить"), this);
-    change_->setDefault(true);
-    exit_ = new QPushButton(QStringLiteral("Вы&ход"), this);
-    switch_ = new QCheckBox(PasswordSystemSwitchText, this);
+    addButton_ = new QPushButton(QStringLiteral("&Добавить"), this);
+    deleteButton_ = new QPushButton(QStringLiteral("&Удалить"), this);
+    changeButton_ = new QPushButton(QStringLiteral("&Изменить"), this);
+    changeButton_->setDefault(true);
+    exitButton_ = new QPushButton(QStringLiteral("Вы&ход"), this);
+    passwordSystemBox_ = new QCheckBox(PasswordSystemSwitchText, this);
 
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(add_);
-    buttons->addWidget(delete_);
-    buttons->addWidget(change_);
+    buttons->addWidget(addButton_);
+    buttons->addWidget(deleteButton_);
+    buttons->addWidget(changeButton_);
     buttons->addStretch();
-    buttons->addWidget(exit_);
+    buttons->addWidget(exitButton_);
     auto* top = new QHBoxLayout;
-    top->addWidget(list_, 1);
+    top->addWidget(userList_, 1);
     top->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(switch_);
+    layout->addWidget(passwordSystemBox_);
     resize(360, 300);
 
     runUserWindow_ = [this](UserEditor editor) {
@@ -52,11 +52,11 @@ UsersDialog::UsersDialog(db::Database& db, Session& session, Prompter& prompter,
         return w.exec() == QDialog::Accepted ? w.editor().savedId() : 0;
     };
 
-    connect(add_, &QPushButton::clicked, this, &UsersDialog::addClick);
-    connect(change_, &QPushButton::clicked, this, &UsersDialog::changeClick);
-    connect(list_, &QListWidget::itemDoubleClicked, this, &UsersDialog::changeClick);
-    connect(delete_, &QPushButton::clicked, this, &UsersDialog::deleteClick);
-    connect(exit_, &QPushButton::clicked, this, &UsersDialog::reject);
+    connect(addButton_, &QPushButton::clicked, this, &UsersDialog::addClick);
+    connect(changeButton_, &QPushButton::clicked, this, &UsersDialog::changeClick);
+    connect(userList_, &QListWidget::itemDoubleClicked, this, &UsersDialog::changeClick);
+    connect(deleteButton_, &QPushButton::clicked, this, &UsersDialog::deleteClick);
+    connect(exitButton_, &QPushButton::clicked, this, &UsersDialog::reject);
 
     showUsers();
     applyState(model_.initialState());
@@ -64,25 +64,25 @@ UsersDialog::UsersDialog(db::Database& db, Session& session, Prompter& prompter,
 
 void UsersDialog::showUsers(int selectId)
 {
-    list_->clear();
+    userList_->clear();
     int row = 0;
     const auto& users = model_.users();
     for (int i = 0; i < int(users.size()); ++i) {
-        auto* item = new QListWidgetItem(users[size_t(i)].name, list_);
+        auto* item = new QListWidgetItem(users[size_t(i)].name, userList_);
         item->setData(Qt::UserRole, users[size_t(i)].id);
         if (users[size_t(i)].id == selectId)
             row = i;
     }
-    if (list_->count() > 0)
-        list_->setCurrentRow(row);
+    if (userList_->count() > 0)
+        userList_->setCurrentRow(row);
 }
 
 void UsersDialog::applyState(const AdminButtons& state)
 {
-    change_->setEnabled(state.changeEnabled);
-    delete_->setEnabled(state.deleteEnabled);
-    switch_->setChecked(state.switchChecked);
-    switch_->setEnabled(state.switchEnabled);
+    changeButton_->setEnabled(state.changeEnabled);
+    deleteButton_->setEnabled(state.deleteEnabled);
+    passwordSystemBox_->setChecked(state.switchChecked);
+    passwordSystemBox_->setEnabled(state.switchEnabled);
 }
 
 void UsersDialog::addClick()
@@ -92,12 +92,12 @@ void UsersDialog::addClick()
         return;
     model_.reload();
     showUsers(id);
-    applyState(model_.state(switch_->isChecked()));
+    applyState(model_.state(passwordSystemBox_->isChecked()));
 }
 
 void UsersDialog::changeClick()
 {
-    const int row = list_->currentRow();
+    const int row = userList_->currentRow();
     if (row < 0 || row >= int(model_.users().size()))
         return;
     const int id = runUserWindow_(UserEditor::existingUser(db_, session_, prompter_, model_.users()[size_t(row)]));
@@ -105,29 +105,29 @@ void UsersDialog::changeClick()
         return;
     model_.reload();
     showUsers(id);
-    applyState(model_.state(switch_->isChecked()));
+    applyState(model_.state(passwordSystemBox_->isChecked()));
 }
 
 void UsersDialog::deleteClick()
 {
-    const int row = list_->currentRow();
+    const int row = userList_->currentRow();
     if (!model_.removeUser(row))
         return;
     showUsers();
-    if (list_->count() > 0)
-        list_->setCurrentRow(std::min(row, list_->count() - 1));
-    applyState(model_.state(switch_->isChecked()));
+    if (userList_->count() > 0)
+        userList_->setCurrentRow(std::min(row, userList_->count() - 1));
+    applyState(model_.state(passwordSystemBox_->isChecked()));
 }
 
 void UsersDialog::reject()
 {
-    model_.exit(switch_->isChecked());
+    model_.exit(passwordSystemBox_->isChecked());
     QDialog::reject();
 }
 
 bool UsersDialog::passwordSystemOn() const
 {
-    return switch_->isChecked();
+    return passwordSystemBox_->isChecked();
 }
 
 } // namespace vexa::admin

@@ -14,6 +14,9 @@ class QPushButton;
 
 namespace vexa::admin {
 
+// The form name: the object name and the window-state key.
+inline const QString UsersDialogName = QStringLiteral("TFAdmin");
+
 class UsersDialog : public QDialog {
     Q_OBJECT
 public:
@@ -30,12 +33,12 @@ public:
     // Whether the switch was left on (valid after closing).
     bool passwordSystemOn() const;
 
-    QListWidget* users() const { return list_; }
-    QPushButton* addButton() const { return add_; }
-    QPushButton* deleteButton() const { return delete_; }
-    QPushButton* changeButton() const { return change_; }
-    QPushButton* exitButton() const { return exit_; }
-    QCheckBox* passwordSystemBox() const { return switch_; }
+    QListWidget* users() const { return userList_; }
+    QPushButton* addButton() const { return addButton_; }
+    QPushButton* deleteButton() const { return deleteButton_; }
+    QPushButton* changeButton() const { return changeButton_; }
+    QPushButton* exitButton() const { return exitButton_; }
+    QCheckBox* passwordSystemBox() const { return passwordSystemBox_; }
 
 private:
     void addClick();
@@ -49,12 +52,12 @@ private:
     Prompter& prompter_;
     AdminModel model_;
     UserWindowRunner runUserWindow_;
-    QListWidget* list_ = nullptr;
-    QPushButton* add_ = nullptr;
-    QPushButton* delete_ = nullptr;
-    QPushButton* change_ = nullptr;
-    QPushButton* exit_ = nullptr;
-    QCheckBox* switch_ = nullptr;
+    QListWidget* userList_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QPushButton* changeButton_ = nullptr;
+    QPushButton* exitButton_ = nullptr;
+    QCheckBox* passwordSystemBox_ = nullptr;
 };
 
 } // namespace vexa::admin

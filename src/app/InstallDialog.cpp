@@ -16,27 +16,24 @@ InstallDialog::InstallDialog(Prompter& prompter, const QString& folder, const QS
     : QDialog(parent)
     , prompter_(prompter)
 {
-    setObjectName(QStringLiteral("TfmInstall"));
+    setObjectName(InstallDialogName);
     setWindowTitle(QStringLiteral("\"Вексарий\""));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Укажите папку для установки программы:"), this));
     auto* row = new QHBoxLayout;
-    folder_ = new QLineEdit(folder, this);
-    folder_->setObjectName(QStringLiteral("DirectoryEdit1"));
-    folder_->setReadOnly(true);
-    folder_->setMinimumWidth(360);
+    folderEdit_ = new QLineEdit(folder, this);
+    folderEdit_->setReadOnly(true);
+    folderEdit_->setMinimumWidth(360);
     auto* browse = new QToolButton(this);
-    browse->setObjectName(QStringLiteral("btnFolder"));
     browse->setText(QStringLiteral("..."));
-    row->addWidget(folder_);
+    row->addWidget(folderEdit_);
     row->addWidget(browse);
     layout->addLayout(row);
     layout->addWidget(new QLabel(QStringLiteral("Введите пароль системного администратора Interbase:"), this));
-    password_ = new QLineEdit(password, this);
-    password_->setObjectName(QStringLiteral("Edit1"));
-    password_->setEchoMode(QLineEdit::Password);
-    layout->addWidget(password_);
+    passwordEdit_ = new QLineEdit(password, this);
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    layout->addWidget(passwordEdit_);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
@@ -49,23 +46,24 @@ InstallDialog::InstallDialog(Prompter& prompter, const QString& folder, const QS
 
 QString InstallDialog::folder() const
 {
-    return folder_->text();
+    return folderEdit_->text();
 }
 
 QString InstallDialog::password() const
 {
-    return password_->text();
+    return passwordEdit_->text();
 }
 
 void InstallDialog::chooseFolderClick()
 {
-    if (auto chosen = prompter_.chooseFolder(QStringLiteral("Выберите папку для установки программы"), folder_->text()))
-        folder_->setText(*chosen);
+    const QString title = QStringLiteral("Выберите папку для установки программы");
+    if (auto chosen = prompter_.chooseFolder(title, folderEdit_->text()))
+        folderEdit_->setText(*chosen);
 }
 
 void InstallDialog::accept()
 {
-    if (folder_->text().trimmed().isEmpty()) {
+    if (folderEdit_->text().trimmed().isEmpty()) {
         prompter_.error(QStringLiteral("Укажите папку для установки программы !"));
         return;
     }

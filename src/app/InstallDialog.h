@@ -12,6 +12,9 @@ class Prompter;
 
 namespace vexa::app {
 
+// The form name: the object name and the window-state key.
+inline const QString InstallDialogName = QStringLiteral("TfmInstall");
+
 class InstallDialog : public QDialog {
     Q_OBJECT
 public:
@@ -19,16 +22,16 @@ public:
 
     QString folder() const;
     QString password() const;
-    QLineEdit* folderEdit() const { return folder_; }
-    QLineEdit* passwordEdit() const { return password_; }
+    QLineEdit* folderEdit() const { return folderEdit_; }
+    QLineEdit* passwordEdit() const { return passwordEdit_; }
 
     void chooseFolderClick();
     void accept() override;
 
 private:
     Prompter& prompter_;
-    QLineEdit* folder_;
-    QLineEdit* password_;
+    QLineEdit* folderEdit_ = nullptr;
+    QLineEdit* passwordEdit_ = nullptr;
 };
 
 } // namespace vexa::app

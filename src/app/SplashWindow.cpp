@@ -10,7 +10,7 @@ namespace vexa::app {
 SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    setObjectName(QStringLiteral("IntroForm"));
+    setObjectName(SplashWindowName);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFixedSize(520, 300);
     setCursor(Qt::WaitCursor);

@@ -6,6 +6,9 @@
 
 namespace vexa::app {
 
+// The form name: the object name and the window-state key.
+inline const QString SplashWindowName = QStringLiteral("IntroForm");
+
 class SplashWindow : public QWidget {
     Q_OBJECT
 public:

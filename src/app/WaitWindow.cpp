@@ -11,17 +11,16 @@ namespace vexa::app {
 WaitWindow::WaitWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    setObjectName(QStringLiteral("TFWaitInst"));
+    setObjectName(WaitWindowName);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(76, 18, 18, 18);
-    label_ = new QLabel(this);
-    label_->setObjectName(QStringLiteral("Label1"));
-    label_->setWordWrap(true);
-    QFont f = label_->font();
+    textLabel_ = new QLabel(this);
+    textLabel_->setWordWrap(true);
+    QFont f = textLabel_->font();
     f.setPointSizeF(f.pointSizeF() * 1.15);
     f.setBold(true);
-    label_->setFont(f);
-    layout->addWidget(label_);
+    textLabel_->setFont(f);
+    layout->addWidget(textLabel_);
     setFixedSize(460, 96);
 }
 
@@ -32,7 +31,7 @@ void WaitWindow::setText(const QString& text)
         hide();
         return;
     }
-    label_->setText(text);
+    textLabel_->setText(text);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();

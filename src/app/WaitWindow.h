@@ -11,6 +11,9 @@ class QLabel;
 
 namespace vexa::app {
 
+// The form name: the object name and the window-state key.
+inline const QString WaitWindowName = QStringLiteral("TFWaitInst");
+
 class WaitWindow : public QWidget, public Progress {
     Q_OBJECT
 public:
@@ -21,7 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* label_;
+    QLabel* textLabel_ = nullptr;
 };
 
 } // namespace vexa::app

@@ -29,7 +29,6 @@ namespace vexa::consolidation {
 
 namespace {
 
-const QString WindowName = QStringLiteral("TfSvod");
 const QString ShowInstitutionsKey = QStringLiteral("ShowInstitutions.Checked");
 const QString AlphabeticKey = QStringLiteral("Alphabetic.Checked");
 
@@ -68,13 +67,14 @@ public:
 ConsolidationWindow::ConsolidationWindow(SvodContext context, QWidget* parent)
     : QDialog(parent), ctx_(std::move(context)), progress_(std::make_unique<RunProgress>())
 {
-    svod_ = std::make_unique<Consolidator>(
+    setObjectName(ConsolidationWindowName);
+    consolidator_ = std::make_unique<Consolidator>(
         Consolidator::Services{ctx_.db, ctx_.settings, ctx_.lookups, ctx_.prompter, *progress_});
     model_ = new ResultModel(ctx_.db, ctx_.lookups, this);
 
     auto* outer = new QVBoxLayout(this);
-    menu_ = new QMenuBar(this);
-    QMenu* tables = menu_->addMenu(QStringLiteral("Таблицы"));
+    menuBar_ = new QMenuBar(this);
+    QMenu* tables = menuBar_->addMenu(QStringLiteral("Таблицы"));
     tablesMenu_ = tables->menuAction();
     QAction* control = tables->addAction(QStringLiteral("Контроль"));
     control->setShortcut(Qt::Key_F2);
@@ -101,11 +101,11 @@ ConsolidationWindow::ConsolidationWindow(SvodContext context, QWidget* parent)
     });
     connect(previousAction_, &QAction::triggered, this, [this] { stepClick(-1); });
     connect(nextAction_, &QAction::triggered, this, [this] { stepClick(+1); });
-    outer->setMenuBar(menu_);
+    outer->setMenuBar(menuBar_);
 
     // the upper panel: territories on the left, the choices on the right
-    upper_ = new QWidget(this);
-    auto* upper = new QHBoxLayout(upper_);
+    upperPanel_ = new QWidget(this);
+    auto* upper = new QHBoxLayout(upperPanel_);
     upper->setContentsMargins(0, 0, 0, 0);
     auto* left = new QVBoxLayout;
     territories_ = new QTableWidget(0, 1, this);
@@ -115,77 +115,77 @@ ConsolidationWindow::ConsolidationWindow(SvodContext context, QWidget* parent)
     territories_->verticalHeader()->hide();
     territories_->horizontalHeader()->setStretchLastSection(true);
     left->addWidget(territories_);
-    showInstitutions_ = new QCheckBox(QStringLiteral("Показывать учреждения в списке"), this);
-    showInstitutions_->setChecked(ctx_.state.boolValue(WindowName, ShowInstitutionsKey, true));
-    alphabetic_ = new QCheckBox(QStringLiteral("По алфавиту"), this);
-    alphabetic_->setChecked(ctx_.state.boolValue(WindowName, AlphabeticKey, false));
-    left->addWidget(showInstitutions_);
-    left->addWidget(alphabetic_);
+    showInstitutionsBox_ = new QCheckBox(QStringLiteral("Показывать учреждения в списке"), this);
+    showInstitutionsBox_->setChecked(ctx_.state.boolValue(ConsolidationWindowName, ShowInstitutionsKey, true));
+    alphabeticBox_ = new QCheckBox(QStringLiteral("По алфавиту"), this);
+    alphabeticBox_->setChecked(ctx_.state.boolValue(ConsolidationWindowName, AlphabeticKey, false));
+    left->addWidget(showInstitutionsBox_);
+    left->addWidget(alphabeticBox_);
     upper->addLayout(left, 2);
 
     auto* right = new QGridLayout;
     right->addWidget(new QLabel(QStringLiteral("Отчетный период:"), this), 0, 0);
-    period_ = new QComboBox(this);
-    right->addWidget(period_, 0, 1);
-    year_ = new QSpinBox(this);
-    year_->setRange(1990, 2099);
-    right->addWidget(year_, 0, 2);
+    periodBox_ = new QComboBox(this);
+    right->addWidget(periodBox_, 0, 1);
+    yearBox_ = new QSpinBox(this);
+    yearBox_->setRange(1990, 2099);
+    right->addWidget(yearBox_, 0, 2);
     groupLabel_ = new QLabel(QStringLiteral("Выберите сводную таблицу:"), this);
-    group_ = new QComboBox(this);
+    groupTableBox_ = new QComboBox(this);
     right->addWidget(groupLabel_, 1, 0);
-    right->addWidget(group_, 1, 1, 1, 2);
-    navigation_ = new QWidget(this);
-    auto* nav = new QHBoxLayout(navigation_);
+    right->addWidget(groupTableBox_, 1, 1, 1, 2);
+    navigationPanel_ = new QWidget(this);
+    auto* nav = new QHBoxLayout(navigationPanel_);
     nav->setContentsMargins(0, 0, 0, 0);
     nav->addWidget(new QLabel(QStringLiteral("Форма"), this));
-    form_ = new QLineEdit(this);
-    form_->setMaxLength(5);
-    nav->addWidget(form_);
+    formEdit_ = new QLineEdit(this);
+    formEdit_->setMaxLength(5);
+    nav->addWidget(formEdit_);
     nav->addWidget(new QLabel(QStringLiteral("Таблица"), this));
-    tableCode_ = new QLineEdit(this);
-    tableCode_->setMaxLength(4);
-    nav->addWidget(tableCode_);
-    goTo_ = new QPushButton(QStringLiteral("Перейти"), this);
-    previous_ = new QPushButton(QStringLiteral("Предыдущая таблица"), this);
-    next_ = new QPushButton(QStringLiteral("Следующая таблица"), this);
-    nav->addWidget(goTo_);
-    nav->addWidget(previous_);
-    nav->addWidget(next_);
-    right->addWidget(navigation_, 2, 0, 1, 3);
-    allTables_ = new QCheckBox(QStringLiteral("По всем таблицам формы"), this);
-    right->addWidget(allTables_, 3, 0, 1, 3);
+    tableEdit_ = new QLineEdit(this);
+    tableEdit_->setMaxLength(4);
+    nav->addWidget(tableEdit_);
+    goToButton_ = new QPushButton(QStringLiteral("Перейти"), this);
+    previousButton_ = new QPushButton(QStringLiteral("Предыдущая таблица"), this);
+    nextButton_ = new QPushButton(QStringLiteral("Следующая таблица"), this);
+    nav->addWidget(goToButton_);
+    nav->addWidget(previousButton_);
+    nav->addWidget(nextButton_);
+    right->addWidget(navigationPanel_, 2, 0, 1, 3);
+    allTablesBox_ = new QCheckBox(QStringLiteral("По всем таблицам формы"), this);
+    right->addWidget(allTablesBox_, 3, 0, 1, 3);
     gauge_ = new QProgressBar(this);
-    wait_ = new QLabel(this);
+    waitLabel_ = new QLabel(this);
     gauge_->hide();
-    wait_->hide();
-    right->addWidget(wait_, 4, 0);
+    waitLabel_->hide();
+    right->addWidget(waitLabel_, 4, 0);
     right->addWidget(gauge_, 4, 1, 1, 2);
     auto* buttons = new QHBoxLayout;
-    build_ = new QPushButton(QStringLiteral("Сформировать"), this);
-    build_->setDefault(true);
-    close_ = new QPushButton(QStringLiteral("Закрыть"), this);
-    missing_ = new QPushButton(QStringLiteral("Отсутствующие территории"), this);
-    missing_->hide();
-    buttons->addWidget(build_);
-    buttons->addWidget(close_);
-    buttons->addWidget(missing_);
+    buildButton_ = new QPushButton(QStringLiteral("Сформировать"), this);
+    buildButton_->setDefault(true);
+    closeButton_ = new QPushButton(QStringLiteral("Закрыть"), this);
+    missingButton_ = new QPushButton(QStringLiteral("Отсутствующие территории"), this);
+    missingButton_->hide();
+    buttons->addWidget(buildButton_);
+    buttons->addWidget(closeButton_);
+    buttons->addWidget(missingButton_);
     right->addLayout(buttons, 5, 0, 1, 3);
     auto* tools = new QHBoxLayout;
-    word_ = new QPushButton(QStringLiteral("В текстовый документ"), this);
-    excel_ = new QPushButton(QStringLiteral("В электронную таблицу"), this);
-    html_ = new QPushButton(QStringLiteral("В браузер"), this);
+    wordButton_ = new QPushButton(QStringLiteral("В текстовый документ"), this);
+    excelButton_ = new QPushButton(QStringLiteral("В электронную таблицу"), this);
+    htmlButton_ = new QPushButton(QStringLiteral("В браузер"), this);
     settingsButton_ = new QPushButton(QStringLiteral("Настройки программы"), this);
     settingsButton_->setEnabled(bool(ctx_.openSettings));
-    fit_ = new QCheckBox(QStringLiteral("Вписать таблицу в окно"), this);
-    for (QPushButton* b : {word_, excel_, html_}) {
+    fitBox_ = new QCheckBox(QStringLiteral("Вписать таблицу в окно"), this);
+    for (QPushButton* b : {wordButton_, excelButton_, htmlButton_}) {
         b->setEnabled(false);
         tools->addWidget(b);
     }
     tools->addWidget(settingsButton_);
-    tools->addWidget(fit_);
+    tools->addWidget(fitBox_);
     right->addLayout(tools, 6, 0, 1, 3);
     upper->addLayout(right, 3);
-    outer->addWidget(upper_);
+    outer->addWidget(upperPanel_);
 
     grid_ = new QTableView(this);
     grid_->setModel(model_);
@@ -193,18 +193,18 @@ ConsolidationWindow::ConsolidationWindow(SvodContext context, QWidget* parent)
     grid_->installEventFilter(this);
     outer->addWidget(grid_, 1);
 
-    connect(build_, &QPushButton::clicked, this, &ConsolidationWindow::buildClick);
-    connect(close_, &QPushButton::clicked, this, &ConsolidationWindow::reject);
-    connect(goTo_, &QPushButton::clicked, this, &ConsolidationWindow::goToClick);
-    connect(previous_, &QPushButton::clicked, this, [this] { stepClick(-1); });
-    connect(next_, &QPushButton::clicked, this, [this] { stepClick(+1); });
-    connect(showInstitutions_, &QCheckBox::toggled, this, [this] { fillTerritories(selectedTerritory()); });
-    connect(alphabetic_, &QCheckBox::toggled, this, [this] { fillTerritories(selectedTerritory()); });
-    connect(year_, &QSpinBox::valueChanged, this, [this](int y) {
+    connect(buildButton_, &QPushButton::clicked, this, &ConsolidationWindow::buildClick);
+    connect(closeButton_, &QPushButton::clicked, this, &ConsolidationWindow::reject);
+    connect(goToButton_, &QPushButton::clicked, this, &ConsolidationWindow::goToClick);
+    connect(previousButton_, &QPushButton::clicked, this, [this] { stepClick(-1); });
+    connect(nextButton_, &QPushButton::clicked, this, [this] { stepClick(+1); });
+    connect(showInstitutionsBox_, &QCheckBox::toggled, this, [this] { fillTerritories(selectedTerritory()); });
+    connect(alphabeticBox_, &QCheckBox::toggled, this, [this] { fillTerritories(selectedTerritory()); });
+    connect(yearBox_, &QSpinBox::valueChanged, this, [this](int y) {
         if (ctx_.theme.isMedstat() && ctx_.setYear && !running_)
             ctx_.setYear(y);
     });
-    connect(missing_, &QPushButton::clicked, this, [this] {
+    connect(missingButton_, &QPushButton::clicked, this, [this] {
         if (ctx_.openLog)
             ctx_.openLog(QDir(ctx_.programFolder).filePath(MissingLogName));
     });
@@ -212,16 +212,16 @@ ConsolidationWindow::ConsolidationWindow(SvodContext context, QWidget* parent)
         if (ctx_.openSettings)
             ctx_.openSettings();
     });
-    connect(fit_, &QCheckBox::toggled, this, [this] { fitGrid(); });
-    connect(word_, &QPushButton::clicked, this, [this] {
+    connect(fitBox_, &QCheckBox::toggled, this, [this] { fitGrid(); });
+    connect(wordButton_, &QPushButton::clicked, this, [this] {
         if (ctx_.exportGrid && shown_)
             ctx_.exportGrid(ExportKind::Word, key());
     });
-    connect(excel_, &QPushButton::clicked, this, [this] {
+    connect(excelButton_, &QPushButton::clicked, this, [this] {
         if (ctx_.exportGrid && shown_)
             ctx_.exportGrid(ExportKind::Excel, key());
     });
-    connect(html_, &QPushButton::clicked, this, [this] {
+    connect(htmlButton_, &QPushButton::clicked, this, [this] {
         if (ctx_.exportGrid && shown_)
             ctx_.exportGrid(ExportKind::Html, key());
     });
@@ -231,8 +231,8 @@ ConsolidationWindow::ConsolidationWindow(SvodContext context, QWidget* parent)
     });
     connect(model_, &ResultModel::refused, this, [this](const QString& text) { ctx_.prompter.warning(text); });
 
-    restorePlacement(this, ctx_.state, WindowName, QSize(640, 480));
-    year_->setValue(ctx_.year);
+    restorePlacement(this, ctx_.state, ConsolidationWindowName, QSize(640, 480));
+    yearBox_->setValue(ctx_.year);
     setUp();
     selectTerritory(ctx_.territory);
     territories_->setFocus();
@@ -244,31 +244,32 @@ void ConsolidationWindow::setUp()
 {
     setWindowTitle(SvodCaption + QStringLiteral(" (ф.") + ctx_.table.formKod + QStringLiteral(" т.")
                    + ctx_.table.tblKod + QLatin1Char(')'));
-    fit_->setChecked(ctx_.fitColumns);
-    form_->setText(ctx_.table.formText());
-    tableCode_->setText(ctx_.table.tableText());
+    fitBox_->setChecked(ctx_.fitColumns);
+    formEdit_->setText(ctx_.table.formText());
+    tableEdit_->setText(ctx_.table.tableText());
     const bool medstat = ctx_.theme.isMedstat();
-    navigation_->setVisible(medstat);
+    navigationPanel_->setVisible(medstat);
     tablesMenu_->setVisible(medstat);
     const bool group = ctx_.scope == 2;
     groupLabel_->setVisible(group);
-    group_->setVisible(group);
-    allTables_->setEnabled(!group);
-    if (group && group_->count() == 0) {
+    groupTableBox_->setVisible(group);
+    allTablesBox_->setEnabled(!group);
+    if (group && groupTableBox_->count() == 0) {
         for (const workspace::TableInfo& t : ctx_.catalog.groupTables())
-            group_->addItem(t.title, t.ntbl);
-        group_->setCurrentIndex(0);
+            groupTableBox_->addItem(t.title, t.ntbl);
+        groupTableBox_->setCurrentIndex(0);
     }
-    const int keep = period_->currentIndex();
+    const int keep = periodBox_->currentIndex();
     periodsList_ = consolidation::periodList(ctx_.theme.periodClass(), ctx_.periods.currentQuarterNames());
-    period_->clear();
+    periodBox_->clear();
     for (const ConsolidationPeriod& p : periodsList_)
-        period_->addItem(p.name);
+        periodBox_->addItem(p.name);
     // the main window's period the first time; the chosen one while the
     // window follows the tables of the form
-    period_->setCurrentIndex(keep >= 0 && keep < period_->count()
-                                 ? keep
-                                 : preselectedPeriod(ctx_.theme.periodClass(), ctx_.periodPosition, period_->count()));
+    const int count = periodBox_->count();
+    periodBox_->setCurrentIndex(keep >= 0 && keep < count
+                                    ? keep
+                                    : preselectedPeriod(ctx_.theme.periodClass(), ctx_.periodPosition, count));
     if (territories_->rowCount() == 0)
         fillTerritories();
     updateNavigation();
@@ -278,22 +279,22 @@ void ConsolidationWindow::fillTerritories(const QString& keepA)
 {
     const bool full = ctx_.settings.startup().newLpuB;
     std::vector<Territory> list = readTerritories(ctx_.db);
-    if (!showInstitutions_->isChecked())
+    if (!showInstitutionsBox_->isChecked())
         std::erase_if(list, [](const Territory& t) { return !t.isUnit(); });
-    if (alphabetic_->isChecked())
+    if (alphabeticBox_->isChecked())
         std::stable_sort(list.begin(), list.end(), [full](const Territory& x, const Territory& y) {
             return x.displayName(full) < y.displayName(full);
         });
     territories_->setHorizontalHeaderLabels(
-        {showInstitutions_->isChecked() ? QStringLiteral("Своды/Территории") : QStringLiteral("Своды")});
+        {showInstitutionsBox_->isChecked() ? QStringLiteral("Своды/Территории") : QStringLiteral("Своды")});
     territories_->setRowCount(int(list.size()));
     for (int i = 0; i < int(list.size()); ++i) {
         auto* item = new QTableWidgetItem(list[std::size_t(i)].displayName(full));
         item->setData(Qt::UserRole, list[std::size_t(i)].a);
         territories_->setItem(i, 0, item);
     }
-    ctx_.state.setValue(WindowName, ShowInstitutionsKey, showInstitutions_->isChecked());
-    ctx_.state.setValue(WindowName, AlphabeticKey, alphabetic_->isChecked());
+    ctx_.state.setValue(ConsolidationWindowName, ShowInstitutionsKey, showInstitutionsBox_->isChecked());
+    ctx_.state.setValue(ConsolidationWindowName, AlphabeticKey, alphabeticBox_->isChecked());
     if (!keepA.isEmpty())
         selectTerritory(keepA);
 }
@@ -318,7 +319,7 @@ QString ConsolidationWindow::selectedTerritory() const
 
 std::optional<ConsolidationPeriod> ConsolidationWindow::selectedPeriod() const
 {
-    const int i = period_->currentIndex();
+    const int i = periodBox_->currentIndex();
     if (i < 0 || i >= int(periodsList_.size()))
         return std::nullopt;
     return periodsList_[std::size_t(i)];
@@ -326,8 +327,8 @@ std::optional<ConsolidationPeriod> ConsolidationWindow::selectedPeriod() const
 
 workspace::TableInfo ConsolidationWindow::consolidatedTable() const
 {
-    if (ctx_.scope == 2 && group_->currentIndex() >= 0)
-        if (const workspace::TableInfo* g = ctx_.catalog.groupTable(group_->currentData().toInt()))
+    if (ctx_.scope == 2 && groupTableBox_->currentIndex() >= 0)
+        if (const workspace::TableInfo* g = ctx_.catalog.groupTable(groupTableBox_->currentData().toInt()))
             return *g;
     return ctx_.table;
 }
@@ -343,7 +344,7 @@ ConsolidatedKey ConsolidationWindow::key() const
     }
     k.multiRow = model_->layout().multiRow;
     if (model_->source() == DisplaySource::Temp)
-        k.workKey = svod_->workKey();
+        k.workKey = consolidator_->workKey();
     return k;
 }
 
@@ -358,7 +359,7 @@ void ConsolidationWindow::buildClick()
     storeLineIfEdited();
 
     Consolidator::RunRequest req;
-    if (allTables_->isChecked() && ctx_.scope != 2) {
+    if (allTablesBox_->isChecked() && ctx_.scope != 2) {
         for (const workspace::TableInfo* t : ctx_.catalog.tablesOfTheme(ctx_.theme.code))
             if (t->formKod == ctx_.table.formKod)
                 req.tables.push_back(*t);
@@ -369,7 +370,7 @@ void ConsolidationWindow::buildClick()
     req.theme = ctx_.theme;
     req.territory = territory;
     req.period = *period;
-    req.year = year_->value();
+    req.year = yearBox_->value();
     req.options.stepping = stepping_;
     req.logFolder = ctx_.programFolder;
     req.now = QDateTime::currentDateTime();
@@ -387,36 +388,36 @@ void ConsolidationWindow::buildClick()
         ConsolidationWindow& w;
         WidgetProgress progress;
         Running(ConsolidationWindow& window)
-            : w(window), progress(window.gauge_, window.wait_, window.close_)
+            : w(window), progress(window.gauge_, window.waitLabel_, window.closeButton_)
         {
             w.running_ = true;
             w.progress_->target = &progress;
-            w.build_->setEnabled(false);
-            w.missing_->hide();
+            w.buildButton_->setEnabled(false);
+            w.missingButton_->hide();
             w.gauge_->show();
-            w.wait_->show();
+            w.waitLabel_->show();
             w.model_->clear();
         }
         ~Running()
         {
             w.progress_->target = nullptr;
             w.running_ = false;
-            w.build_->setEnabled(true);
+            w.buildButton_->setEnabled(true);
             w.gauge_->hide();
-            w.wait_->hide();
+            w.waitLabel_->hide();
         }
     };
     Consolidator::RunReport report;
     {
         Running running(*this);
-        report = svod_->run(req);
+        report = consolidator_->run(req);
     }
     if (!report.builds.empty()) {
         const auto& [table, result] = report.builds.back();
-        Target t{table, ctx_.theme, territory, *period, year_->value()};
+        Target t{table, ctx_.theme, territory, *period, yearBox_->value()};
         showResult(t, result);
     }
-    missing_->setVisible(report.missingLogWritten);
+    missingButton_->setVisible(report.missingLogWritten);
     selectTerritory(territory);
 }
 
@@ -428,14 +429,14 @@ void ConsolidationWindow::showResult(const Target& target, const BuildResult& re
         shown_.reset();
     } else {
         shown_ = target;
-        model_->load(svod_->layout(), result.display);
+        model_->load(consolidator_->layout(), result.display);
         model_->setEditable(ctx_.administrator);
         grid_->setEditTriggers(ctx_.administrator ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                                         | QAbstractItemView::AnyKeyPressed
                                                   : QAbstractItemView::NoEditTriggers);
     }
     const bool rows = model_->hasRows();
-    for (QPushButton* b : {word_, excel_, html_})
+    for (QPushButton* b : {wordButton_, excelButton_, htmlButton_})
         b->setEnabled(rows && bool(ctx_.exportGrid));
     fitGrid();
 }
@@ -445,7 +446,7 @@ void ConsolidationWindow::storeLineIfEdited()
     if (!lineEdited_ || !shown_)
         return;
     lineEdited_ = false;
-    svod_->storeTerritoryLine(*shown_);
+    consolidator_->storeTerritoryLine(*shown_);
 }
 
 void ConsolidationWindow::stepTo(const workspace::TableInfo& table)
@@ -455,10 +456,10 @@ void ConsolidationWindow::stepTo(const workspace::TableInfo& table)
         ctx_.switchTable(table);
     ctx_.table = table;
     const QString territory = selectedTerritory();
-    const int year = year_->value();
+    const int year = yearBox_->value();
     setUp();
     selectTerritory(territory);
-    year_->setValue(year);
+    yearBox_->setValue(year);
     stepping_ = true;
     struct Reset {
         bool& flag;
@@ -469,7 +470,7 @@ void ConsolidationWindow::stepTo(const workspace::TableInfo& table)
 
 void ConsolidationWindow::goToClick()
 {
-    const std::optional<int> pos = ctx_.catalog.goTo(ctx_.theme.code, form_->text(), tableCode_->text());
+    const std::optional<int> pos = ctx_.catalog.goTo(ctx_.theme.code, formEdit_->text(), tableEdit_->text());
     if (!pos)
         return;
     stepTo(*ctx_.catalog.tablesOfTheme(ctx_.theme.code)[std::size_t(*pos)]);
@@ -491,9 +492,9 @@ void ConsolidationWindow::updateNavigation()
     const auto list = ctx_.catalog.tablesOfTheme(ctx_.theme.code);
     const workspace::TableStep s = workspace::TableCatalog::stateAt(
         int(list.size()), ctx_.catalog.positionInTheme(ctx_.theme.code, ctx_.table.ntbl));
-    previous_->setEnabled(s.canPrevious);
+    previousButton_->setEnabled(s.canPrevious);
     previousAction_->setEnabled(s.canPrevious);
-    next_->setEnabled(s.canNext);
+    nextButton_->setEnabled(s.canNext);
     nextAction_->setEnabled(s.canNext);
 }
 
@@ -506,7 +507,7 @@ void ConsolidationWindow::runAutocalc()
         ctx_.autocalc(key());
     } else {
         running_ = true;
-        WidgetProgress progress(gauge_, wait_, close_);
+        WidgetProgress progress(gauge_, waitLabel_, closeButton_);
         progress_->target = &progress;
         struct Reset {
             ConsolidationWindow& w;
@@ -516,9 +517,10 @@ void ConsolidationWindow::runAutocalc()
                 w.running_ = false;
             }
         } reset{*this};
-        svod_->autocalc(*shown_);
+        consolidator_->autocalc(*shown_);
     }
-    model_->load(svod_->layout(), svod_->display(*shown_, svod_->layout(), svod_->workKey()));
+    const workspace::TableLayout& layout = consolidator_->layout();
+    model_->load(layout, consolidator_->display(*shown_, layout, consolidator_->workKey()));
 }
 
 void ConsolidationWindow::oneCell(bool showFormula)
@@ -529,7 +531,8 @@ void ConsolidationWindow::oneCell(bool showFormula)
     storeLineIfEdited();
     ctx_.oneCell(key(), model_->rowCode(i.row()), model_->field(i.column()), showFormula);
     if (!showFormula) {
-        model_->load(svod_->layout(), svod_->display(*shown_, svod_->layout(), svod_->workKey()));
+        const workspace::TableLayout& layout = consolidator_->layout();
+        model_->load(layout, consolidator_->display(*shown_, layout, consolidator_->workKey()));
         grid_->setCurrentIndex(model_->index(i.row(), i.column()));
     }
 }
@@ -537,8 +540,8 @@ void ConsolidationWindow::oneCell(bool showFormula)
 void ConsolidationWindow::fitGrid()
 {
     QHeaderView* h = grid_->horizontalHeader();
-    h->setSectionResizeMode(fit_->isChecked() ? QHeaderView::Stretch : QHeaderView::Interactive);
-    if (!fit_->isChecked()) {
+    h->setSectionResizeMode(fitBox_->isChecked() ? QHeaderView::Stretch : QHeaderView::Interactive);
+    if (!fitBox_->isChecked()) {
         for (int c = 0; c < model_->columnCount(); ++c) {
             const std::optional<int> w = model_->columnInfo(c).width;
             h->resizeSection(c, w ? *w : std::min(workspace::MaxDefaultWidth, h->sectionSizeHint(c)));
@@ -549,7 +552,7 @@ void ConsolidationWindow::fitGrid()
 void ConsolidationWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return && (event->modifiers() & Qt::AltModifier)) {
-        upper_->setVisible(!upper_->isVisible());
+        upperPanel_->setVisible(!upperPanel_->isVisible());
         grid_->setFocus();
         return;
     }
@@ -581,8 +584,8 @@ void ConsolidationWindow::reject()
         return;
     }
     storeLineIfEdited();
-    svod_->release();
-    savePlacement(this, ctx_.state, WindowName);
+    consolidator_->release();
+    savePlacement(this, ctx_.state, ConsolidationWindowName);
     ctx_.state.sync();
     QDialog::reject();
 }

@@ -48,6 +48,8 @@ class SettingsStore;
 
 namespace vexa::consolidation {
 
+// The form name: the object name and the window-state key.
+inline const QString ConsolidationWindowName = QStringLiteral("TfSvod");
 inline const QString SvodCaption = QStringLiteral("Формирование свода");
 
 // The consolidated data the window's commands work on.
@@ -114,24 +116,24 @@ public:
 
     // Controls, for the main window and for tests.
     QTableWidget* territories() const { return territories_; }
-    QComboBox* periodList() const { return period_; }
-    QSpinBox* yearBox() const { return year_; }
-    QComboBox* groupList() const { return group_; }
-    QCheckBox* allTablesBox() const { return allTables_; }
-    QCheckBox* institutionsBox() const { return showInstitutions_; }
-    QCheckBox* alphabeticBox() const { return alphabetic_; }
-    QPushButton* buildButton() const { return build_; }
-    QPushButton* closeButton() const { return close_; }
-    QPushButton* missingButton() const { return missing_; }
-    QPushButton* excelButton() const { return excel_; }
+    QComboBox* periodList() const { return periodBox_; }
+    QSpinBox* yearBox() const { return yearBox_; }
+    QComboBox* groupList() const { return groupTableBox_; }
+    QCheckBox* allTablesBox() const { return allTablesBox_; }
+    QCheckBox* institutionsBox() const { return showInstitutionsBox_; }
+    QCheckBox* alphabeticBox() const { return alphabeticBox_; }
+    QPushButton* buildButton() const { return buildButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
+    QPushButton* missingButton() const { return missingButton_; }
+    QPushButton* excelButton() const { return excelButton_; }
     QTableView* grid() const { return grid_; }
     ResultModel* result() const { return model_; }
-    QLineEdit* formField() const { return form_; }
-    QLineEdit* tableField() const { return tableCode_; }
-    QPushButton* previousButton() const { return previous_; }
-    QPushButton* nextButton() const { return next_; }
-    QWidget* navigationPanel() const { return navigation_; }
-    const Consolidator& consolidator() const { return *svod_; }
+    QLineEdit* formField() const { return formEdit_; }
+    QLineEdit* tableField() const { return tableEdit_; }
+    QPushButton* previousButton() const { return previousButton_; }
+    QPushButton* nextButton() const { return nextButton_; }
+    QWidget* navigationPanel() const { return navigationPanel_; }
+    const Consolidator& consolidator() const { return *consolidator_; }
     const workspace::TableInfo& currentTable() const { return ctx_.table; }
 
     // Selects a territory of the list by KODIF.A; false when it is not listed.
@@ -166,7 +168,7 @@ private:
 
     SvodContext ctx_;
     std::unique_ptr<RunProgress> progress_;
-    std::unique_ptr<Consolidator> svod_;
+    std::unique_ptr<Consolidator> consolidator_;
     ResultModel* model_ = nullptr;
     std::vector<ConsolidationPeriod> periodsList_;
     std::optional<Target> shown_;
@@ -174,35 +176,35 @@ private:
     bool lineEdited_ = false;
     bool stepping_ = false;
 
-    QMenuBar* menu_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
     QAction* tablesMenu_ = nullptr;
     QAction* previousAction_ = nullptr;
     QAction* nextAction_ = nullptr;
-    QWidget* upper_ = nullptr;
+    QWidget* upperPanel_ = nullptr;
     QTableWidget* territories_ = nullptr;
-    QCheckBox* showInstitutions_ = nullptr;
-    QCheckBox* alphabetic_ = nullptr;
-    QComboBox* period_ = nullptr;
-    QSpinBox* year_ = nullptr;
+    QCheckBox* showInstitutionsBox_ = nullptr;
+    QCheckBox* alphabeticBox_ = nullptr;
+    QComboBox* periodBox_ = nullptr;
+    QSpinBox* yearBox_ = nullptr;
     QLabel* groupLabel_ = nullptr;
-    QComboBox* group_ = nullptr;
-    QWidget* navigation_ = nullptr;
-    QLineEdit* form_ = nullptr;
-    QLineEdit* tableCode_ = nullptr;
-    QPushButton* goTo_ = nullptr;
-    QPushButton* previous_ = nullptr;
-    QPushButton* next_ = nullptr;
-    QCheckBox* allTables_ = nullptr;
+    QComboBox* groupTableBox_ = nullptr;
+    QWidget* navigationPanel_ = nullptr;
+    QLineEdit* formEdit_ = nullptr;
+    QLineEdit* tableEdit_ = nullptr;
+    QPushButton* goToButton_ = nullptr;
+    QPushButton* previousButton_ = nullptr;
+    QPushButton* nextButton_ = nullptr;
+    QCheckBox* allTablesBox_ = nullptr;
     QProgressBar* gauge_ = nullptr;
-    QLabel* wait_ = nullptr;
-    QPushButton* build_ = nullptr;
-    QPushButton* close_ = nullptr;
-    QPushButton* missing_ = nullptr;
-    QPushButton* word_ = nullptr;
-    QPushButton* excel_ = nullptr;
-    QPushButton* html_ = nullptr;
+    QLabel* waitLabel_ = nullptr;
+    QPushButton* buildButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QPushButton* missingButton_ = nullptr;
+    QPushButton* wordButton_ = nullptr;
+    QPushButton* excelButton_ = nullptr;
+    QPushButton* htmlButton_ = nullptr;
     QPushButton* settingsButton_ = nullptr;
-    QCheckBox* fit_ = nullptr;
+    QCheckBox* fitBox_ = nullptr;
     QTableView* grid_ = nullptr;
 };
 

@@ -26,18 +26,24 @@ public:
     NewUnitDialog(db::Database& db, Prompter& prompter, UnitWizard::Mode mode, bool fullNames = false,
                  QWidget* parent = nullptr);
 
-    QComboBox* codeBox() const { return code_; }
-    QLineEdit* nameEdit() const { return name_; }
-    QTableWidget* members() const { return members_; }
-    QLabel* compositionLabel() const { return composition_; }
-    QPushButton* createButton() const { return create_; }
+    QComboBox* codeBox() const { return codeBox_; }
+    QLineEdit* nameEdit() const { return nameEdit_; }
+    QTableWidget* members() const { return memberGrid_; }
+    QLabel* compositionLabel() const { return compositionLabel_; }
+    QPushButton* createButton() const { return createButton_; }
 
     // The chosen members in the order they were chosen.
     std::vector<Territory> chosen() const;
+    // "Создать": the record of the code, the name and (for a unit) the
+    // chosen members; the window stays open for the next one.
     void createClick();
+    // KODIF.A of the record created last while the window was shown; empty
+    // when none was.
+    const QString& created() const { return created_; }
 
 private:
     void fillCodes();
+    void fillMembers();
     void selectionChanged();
 
     UnitWizard wizard_;
@@ -45,11 +51,12 @@ private:
     UnitWizard::Mode mode_;
     bool fullNames_;
     std::vector<int> order_; // member rows in the order of choosing
-    QComboBox* code_ = nullptr;
-    QLineEdit* name_ = nullptr;
-    QTableWidget* members_ = nullptr;
-    QLabel* composition_ = nullptr;
-    QPushButton* create_ = nullptr;
+    QString created_;
+    QComboBox* codeBox_ = nullptr;
+    QLineEdit* nameEdit_ = nullptr;
+    QTableWidget* memberGrid_ = nullptr;
+    QLabel* compositionLabel_ = nullptr;
+    QPushButton* createButton_ = nullptr;
 };
 
 } // namespace vexa::consolidation

@@ -9,6 +9,16 @@
 
 namespace vexa::consolidation {
 
+namespace {
+
+// KODIF.A of a new record: its shown code C behind "00".
+QString recordCode(const QString& code)
+{
+    return QStringLiteral("00") + code;
+}
+
+} // namespace
+
 UnitWizard::UnitWizard(db::Database& db)
     : db_(db)
 {
@@ -74,11 +84,11 @@ std::optional<QString> UnitWizard::create(Mode mode, const QString& code, const 
     if (name.trimmed().isEmpty()
         && prompter.question(caption::Request, EmptyNameQuestion, Buttons::YesNo, Answer::No) != Answer::Yes)
         return std::nullopt;
+    const QString a = recordCode(code);
     try {
         db::BatchScope scope(db_);
         db_.execute(QStringLiteral("insert into kodif (a, b, b1, c, a3, raion) values (?, ?, ?, ?, ?, ?)"),
-                    {QStringLiteral("00") + code, name, name, code, a3.isEmpty() ? db::Value() : db::Value(a3),
-                     code.left(2)});
+                    {a, name, name, code, a3.isEmpty() ? db::Value() : db::Value(a3), code.left(2)});
         scope.commit();
     } catch (const db::DbError& e) {
         if (e.kind() == db::ErrorKind::LostConnection)
@@ -90,7 +100,7 @@ std::optional<QString> UnitWizard::create(Mode mode, const QString& code, const 
     free_.removeAll(code);
     territories_ = readTerritories(db_);
     prompter.message(caption::Message, mode == Mode::Unit ? UnitCreatedText : TerritoryAddedText);
-    return code;
+    return a;
 }
 
 } // namespace vexa::consolidation

@@ -51,8 +51,9 @@ public:
     // "Состав свода: name; name." (empty without members).
     static QString compositionText(const std::vector<Territory>& members, bool fullNames = false);
 
-    // "Создать". Asks and tells through the prompter; returns the new code
-    // (removed from the free codes) or nothing when refused or cancelled.
+    // "Создать". Asks and tells through the prompter; returns KODIF.A of the
+    // new record (its code leaves the free codes) or nothing when refused or
+    // cancelled.
     std::optional<QString> create(Mode mode, const QString& code, const QString& name,
                                   const std::vector<Territory>& members, Prompter& prompter);
 

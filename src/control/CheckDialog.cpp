@@ -129,37 +129,35 @@ CheckDialog::CheckDialog(CheckContext context, QWidget* parent)
                     GridPlace::Beside),
       mode_(context.mode), autoRun_(context.autoRun)
 {
-    setObjectName(CheckWindowName);
+    setObjectName(CheckDialogName);
     const bool count = mode_ == CheckMode::Count;
     QVBoxLayout* own = ownArea();
 
     sourceGroup_ = new QGroupBox(this);
     auto* sourceRow = new QHBoxLayout(sourceGroup_);
-    plain_ = new QRadioButton(QStringLiteral("исходные"), sourceGroup_);
-    group_ = new QRadioButton(QStringLiteral("сводные"), sourceGroup_);
-    plain_->setChecked(true);
-    sourceRow->addWidget(plain_);
-    sourceRow->addWidget(group_);
+    plainTablesButton_ = new QRadioButton(QStringLiteral("исходные"), sourceGroup_);
+    groupTablesButton_ = new QRadioButton(QStringLiteral("сводные"), sourceGroup_);
+    plainTablesButton_->setChecked(true);
+    sourceRow->addWidget(plainTablesButton_);
+    sourceRow->addWidget(groupTablesButton_);
     own->addWidget(sourceGroup_);
 
     tablesLabel_ = new QLabel(count ? QStringLiteral("Автоподсчет таблицы:") : QStringLiteral("Проверить таблицу:"), this);
     own->addWidget(tablesLabel_);
     auto* lists = new QStackedWidget(this);
-    tables_ = new QListWidget(lists);
-    tables_->setObjectName(QStringLiteral("lbTables"));
-    groupTables_ = new QListWidget(lists);
-    groupTables_->setObjectName(QStringLiteral("lbGroupTables"));
-    lists->addWidget(tables_);
-    lists->addWidget(groupTables_);
+    tableList_ = new QListWidget(lists);
+    groupTableList_ = new QListWidget(lists);
+    lists->addWidget(tableList_);
+    lists->addWidget(groupTableList_);
     own->addWidget(lists, 1);
 
-    allTables_ = new QCheckBox(QStringLiteral("По всем таблицам формы"), this);
-    relative_ = new QCheckBox(QStringLiteral("Без контроля относительных показателей"), this);
-    closeWhenDone_ = new QCheckBox(QStringLiteral("Закрыть окно по завершении процесса"), this);
-    closeWhenDone_->setChecked(true);
-    own->addWidget(allTables_);
-    own->addWidget(relative_);
-    own->addWidget(closeWhenDone_);
+    allTablesBox_ = new QCheckBox(QStringLiteral("По всем таблицам формы"), this);
+    relativeBox_ = new QCheckBox(QStringLiteral("Без контроля относительных показателей"), this);
+    closeWhenDoneBox_ = new QCheckBox(QStringLiteral("Закрыть окно по завершении процесса"), this);
+    closeWhenDoneBox_->setChecked(true);
+    own->addWidget(allTablesBox_);
+    own->addWidget(relativeBox_);
+    own->addWidget(closeWhenDoneBox_);
 
     // The gauge of the ranges stands above the common one, which counts the
     // numbers of the current range.
@@ -177,32 +175,32 @@ CheckDialog::CheckDialog(CheckContext context, QWidget* parent)
     // What the mode shows, and the kept values.
     const workspace::ThemeInfo* theme = ctx_.catalog->themeOf(ctx_.table);
     relativeShown_ = !count && theme && theme->code == workspace::MedstatThemeCode;
-    allTables_->setChecked(ctx_.state->boolValue(CheckWindowName, AllTablesKey, false));
-    relative_->setChecked(ctx_.state->boolValue(CheckWindowName, RelativeKey, true));
-    allTables_->setVisible(!count);
-    relative_->setVisible(relativeShown_);
-    closeWhenDone_->setVisible(count);
+    allTablesBox_->setChecked(ctx_.state->boolValue(CheckDialogName, AllTablesKey, false));
+    relativeBox_->setChecked(ctx_.state->boolValue(CheckDialogName, RelativeKey, true));
+    allTablesBox_->setVisible(!count);
+    relativeBox_->setVisible(relativeShown_);
+    closeWhenDoneBox_->setVisible(count);
 
     fillTables();
 
-    connect(allTables_, &QCheckBox::toggled, this,
-            [this](bool on) { ctx_.state->setValue(CheckWindowName, AllTablesKey, on); });
-    connect(relative_, &QCheckBox::toggled, this,
-            [this](bool on) { ctx_.state->setValue(CheckWindowName, RelativeKey, on); });
-    connect(group_, &QRadioButton::toggled, this, [this, lists] {
-        lists->setCurrentIndex(group_->isChecked() ? 1 : 0);
+    connect(allTablesBox_, &QCheckBox::toggled, this,
+            [this](bool on) { ctx_.state->setValue(CheckDialogName, AllTablesKey, on); });
+    connect(relativeBox_, &QCheckBox::toggled, this,
+            [this](bool on) { ctx_.state->setValue(CheckDialogName, RelativeKey, on); });
+    connect(groupTablesButton_, &QRadioButton::toggled, this, [this, lists] {
+        lists->setCurrentIndex(groupTablesButton_->isChecked() ? 1 : 0);
         resetResult();
     });
-    connect(tables_, &QListWidget::currentRowChanged, this, &CheckDialog::resetResult);
-    connect(groupTables_, &QListWidget::currentRowChanged, this, &CheckDialog::resetResult);
-    lists->setCurrentIndex(group_->isChecked() ? 1 : 0);
+    connect(tableList_, &QListWidget::currentRowChanged, this, &CheckDialog::resetResult);
+    connect(groupTableList_, &QListWidget::currentRowChanged, this, &CheckDialog::resetResult);
+    lists->setCurrentIndex(groupTablesButton_->isChecked() ? 1 : 0);
 
-    restorePlacement(this, *ctx_.state, CheckWindowName, QSize(560, 380));
+    restorePlacement(this, *ctx_.state, CheckDialogName, QSize(560, 380));
 }
 
 CheckDialog::~CheckDialog()
 {
-    savePlacement(this, *ctx_.state, CheckWindowName);
+    savePlacement(this, *ctx_.state, CheckDialogName);
 }
 
 void CheckDialog::fillTables()
@@ -210,26 +208,26 @@ void CheckDialog::fillTables()
     const workspace::ThemeInfo* theme = ctx_.catalog->themeOf(ctx_.table);
     plainList_ = ctx_.catalog->tablesOfTheme(theme ? theme->code : ctx_.table.theme);
     for (const workspace::TableInfo* t : plainList_) {
-        auto* item = new QListWidgetItem(t->title, tables_);
+        auto* item = new QListWidgetItem(t->title, tableList_);
         item->setToolTip(QStringLiteral("Форма %1, таблица %2").arg(t->formText(), t->tableText()));
         if (!ctx_.table.group && t->ntbl == ctx_.table.ntbl)
-            tables_->setCurrentItem(item);
+            tableList_->setCurrentItem(item);
     }
     for (const workspace::TableInfo& g : ctx_.catalog->groupTables()) {
         groupList_.push_back(&g);
-        auto* item = new QListWidgetItem(g.title, groupTables_);
+        auto* item = new QListWidgetItem(g.title, groupTableList_);
         if (ctx_.table.group && g.ntbl == ctx_.table.ntbl)
-            groupTables_->setCurrentItem(item);
+            groupTableList_->setCurrentItem(item);
     }
     sourceGroup_->setVisible(!groupList_.empty());
     if (ctx_.table.group && !groupList_.empty())
-        group_->setChecked(true);
+        groupTablesButton_->setChecked(true);
 }
 
 const workspace::TableInfo* CheckDialog::selectedTable() const
 {
-    const bool groups = !sourceGroup_->isHidden() && group_->isChecked();
-    QListWidget* list = groups ? groupTables_ : tables_;
+    const bool groups = !sourceGroup_->isHidden() && groupTablesButton_->isChecked();
+    QListWidget* list = groups ? groupTableList_ : tableList_;
     const auto& tables = groups ? groupList_ : plainList_;
     const int row = list->currentItem() && list->currentItem()->isSelected() ? list->currentRow() : -1;
     return row >= 0 && row < int(tables.size()) ? tables[std::size_t(row)] : nullptr;
@@ -258,7 +256,7 @@ bool CheckDialog::runClick()
         return false;
     }
     const bool done = ControlWindow::runClick();
-    if (done && mode_ == CheckMode::Count && closeWhenDone_->isChecked() && !autoRun_)
+    if (done && mode_ == CheckMode::Count && closeWhenDoneBox_->isChecked() && !autoRun_)
         accept();
     return done;
 }
@@ -282,12 +280,12 @@ void CheckDialog::runWith(Progress& progress)
         batch.commit();
         return;
     }
-    const bool relative = relativeShown_ && !relative_->isChecked();
-    const bool all = allTables_->isChecked();
+    const bool relative = relativeShown_ && !relativeBox_->isChecked();
+    const bool all = allTablesBox_->isChecked();
     Controller controller(*ctx_.db, progress, *ctx_.clock, logPath());
     ControlOutcome out;
     if (all) {
-        const bool groups = !sourceGroup_->isHidden() && group_->isChecked();
+        const bool groups = !sourceGroup_->isHidden() && groupTablesButton_->isChecked();
         out = controller.checkForm(groups ? groupList_ : plainList_, table, scope, relative);
     } else {
         out = controller.checkTable(table, scope, relative);

@@ -29,7 +29,8 @@ namespace vexa::control {
 inline const QString CheckCaption = QStringLiteral("Контроль ввода");
 inline const QString CountCaption = QStringLiteral("Автоподсчет");
 inline const QString ChooseTableText = QStringLiteral("Выберите одну из таблиц.");
-inline const QString CheckWindowName = QStringLiteral("TfCheck");
+// The form name: the object name and the window-state key.
+inline const QString CheckDialogName = QStringLiteral("TfCheck");
 
 enum class CheckMode { Check, Count };
 
@@ -64,14 +65,14 @@ public:
 
     // Controls, for tests.
     QGroupBox* sourceGroup() const { return sourceGroup_; }
-    QRadioButton* plainButton() const { return plain_; }
-    QRadioButton* groupButton() const { return group_; }
+    QRadioButton* plainButton() const { return plainTablesButton_; }
+    QRadioButton* groupButton() const { return groupTablesButton_; }
     QLabel* tablesLabel() const { return tablesLabel_; }
-    QListWidget* tableList() const { return tables_; }
-    QListWidget* groupTableList() const { return groupTables_; }
-    QCheckBox* allTablesBox() const { return allTables_; }
-    QCheckBox* relativeBox() const { return relative_; }
-    QCheckBox* closeWhenDoneBox() const { return closeWhenDone_; }
+    QListWidget* tableList() const { return tableList_; }
+    QListWidget* groupTableList() const { return groupTableList_; }
+    QCheckBox* allTablesBox() const { return allTablesBox_; }
+    QCheckBox* relativeBox() const { return relativeBox_; }
+    QCheckBox* closeWhenDoneBox() const { return closeWhenDoneBox_; }
     // The ranges of the table and the numbers of the current range.
     QProgressBar* rangeBar() const { return rangeBar_; }
     QProgressBar* numberBar() const { return gauge(); }
@@ -98,14 +99,14 @@ private:
     bool autoStarted_ = false;
 
     QGroupBox* sourceGroup_ = nullptr;
-    QRadioButton* plain_ = nullptr;
-    QRadioButton* group_ = nullptr;
+    QRadioButton* plainTablesButton_ = nullptr;
+    QRadioButton* groupTablesButton_ = nullptr;
     QLabel* tablesLabel_ = nullptr;
-    QListWidget* tables_ = nullptr;
-    QListWidget* groupTables_ = nullptr;
-    QCheckBox* allTables_ = nullptr;
-    QCheckBox* relative_ = nullptr;
-    QCheckBox* closeWhenDone_ = nullptr;
+    QListWidget* tableList_ = nullptr;
+    QListWidget* groupTableList_ = nullptr;
+    QCheckBox* allTablesBox_ = nullptr;
+    QCheckBox* relativeBox_ = nullptr;
+    QCheckBox* closeWhenDoneBox_ = nullptr;
     QProgressBar* rangeBar_ = nullptr;
     QLabel* rangeLabel_ = nullptr;
 };

@@ -40,56 +40,52 @@ QString logNotFoundText(const QString& path)
 ControlLogDialog::ControlLogDialog(QString path, LogMode mode, Launcher& launcher, Prompter& prompter, QWidget* parent)
     : QDialog(parent), path_(std::move(path)), mode_(mode), launcher_(launcher), prompter_(prompter)
 {
-    setObjectName(QStringLiteral("TfLog"));
+    setObjectName(ControlLogDialogName);
     setWindowTitle(path_);
     resize(640, 420);
 
     auto* outer = new QVBoxLayout(this);
-    memo_ = new QPlainTextEdit(this);
-    memo_->setObjectName(QStringLiteral("Memo1"));
-    memo_->setReadOnly(true);
-    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logView_ = new QPlainTextEdit(this);
+    logView_->setReadOnly(true);
+    logView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    logView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont mono(QStringLiteral("Monospace"));
     mono.setStyleHint(QFont::TypeWriter);
-    memo_->setFont(mono);
-    outer->addWidget(memo_);
+    logView_->setFont(mono);
+    outer->addWidget(logView_);
 
     auto* buttons = new QHBoxLayout;
-    word_ = new QPushButton(QStringLiteral("Экспорт в"), this);
-    word_->setObjectName(QStringLiteral("btnWord"));
-    word_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    word_->setToolTip(QStringLiteral("Экспорт выбранной таблицы в MS Word"));
-    editor_ = new QPushButton(QStringLiteral("Экспорт в"), this);
-    editor_->setObjectName(QStringLiteral("btnNotepad"));
-    editor_->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    editor_->setToolTip(QStringLiteral("Экспорт выбранной таблицы в блокнот"));
-    load_ = new QPushButton(QStringLiteral("Загрузить"), this);
-    load_->setObjectName(QStringLiteral("btnLoad"));
-    close_ = new QPushButton(mode_ == LogMode::Check ? QStringLiteral("Закрыть") : QStringLiteral("Прервать"), this);
-    close_->setObjectName(QStringLiteral("btnClose"));
-    load_->setVisible(mode_ != LogMode::Check);
-    buttons->addWidget(word_);
-    buttons->addWidget(editor_);
+    wordButton_ = new QPushButton(QStringLiteral("Экспорт в"), this);
+    wordButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    wordButton_->setToolTip(QStringLiteral("Экспорт выбранной таблицы в MS Word"));
+    editorButton_ = new QPushButton(QStringLiteral("Экспорт в"), this);
+    editorButton_->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    editorButton_->setToolTip(QStringLiteral("Экспорт выбранной таблицы в блокнот"));
+    loadButton_ = new QPushButton(QStringLiteral("Загрузить"), this);
+    closeButton_ =
+        new QPushButton(mode_ == LogMode::Check ? QStringLiteral("Закрыть") : QStringLiteral("Прервать"), this);
+    loadButton_->setVisible(mode_ != LogMode::Check);
+    buttons->addWidget(wordButton_);
+    buttons->addWidget(editorButton_);
     buttons->addStretch(1);
-    buttons->addWidget(load_);
-    buttons->addWidget(close_);
+    buttons->addWidget(loadButton_);
+    buttons->addWidget(closeButton_);
     outer->addLayout(buttons);
 
-    connect(word_, &QPushButton::clicked, this, [this] { wordClick(); });
-    connect(editor_, &QPushButton::clicked, this, [this] { editorClick(); });
-    connect(load_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(wordButton_, &QPushButton::clicked, this, [this] { wordClick(); });
+    connect(editorButton_, &QPushButton::clicked, this, [this] { editorClick(); });
+    connect(loadButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     if (QFileInfo::exists(path_))
-        memo_->setPlainText(readLogLines(path_).join(QLatin1Char('\n')));
+        logView_->setPlainText(readLogLines(path_).join(QLatin1Char('\n')));
 }
 
 QString ControlLogDialog::wordClick()
 {
     BusyCursor busy;
-    const QStringList lines = memo_->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = logView_->toPlainText().split(QLatin1Char('\n'));
     const QFileInfo info(path_);
     const QString folder = info.absoluteDir().filePath(QStringLiteral("Temp"));
     QDir().mkpath(folder);

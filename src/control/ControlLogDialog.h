@@ -31,20 +31,23 @@ QStringList readLogLines(const QString& path);
 // "Файл <path> не найден!"
 QString logNotFoundText(const QString& path);
 
+// The form name: the object name and the window-state key.
+inline const QString ControlLogDialogName = QStringLiteral("TfLog");
+
 class ControlLogDialog : public QDialog {
     Q_OBJECT
 public:
     ControlLogDialog(QString path, LogMode mode, Launcher& launcher, Prompter& prompter, QWidget* parent = nullptr);
 
     // Controls, for tests.
-    QPlainTextEdit* memo() const { return memo_; }
-    QPushButton* wordButton() const { return word_; }
-    QPushButton* editorButton() const { return editor_; }
-    QPushButton* loadButton() const { return load_; }
-    QPushButton* closeButton() const { return close_; }
+    QPlainTextEdit* logView() const { return logView_; }
+    QPushButton* wordButton() const { return wordButton_; }
+    QPushButton* editorButton() const { return editorButton_; }
+    QPushButton* loadButton() const { return loadButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
     const QString& path() const { return path_; }
 
-    // "Экспорт в" MS Word: a new document holding the memo's lines, opened
+    // "Экспорт в" MS Word: a new document holding the lines shown, opened
     // with the word processor. Returns the document written (empty: none).
     QString wordClick();
     // "Экспорт в" the text editor: the file itself.
@@ -55,11 +58,11 @@ private:
     LogMode mode_;
     Launcher& launcher_;
     Prompter& prompter_;
-    QPlainTextEdit* memo_ = nullptr;
-    QPushButton* word_ = nullptr;
-    QPushButton* editor_ = nullptr;
-    QPushButton* load_ = nullptr;
-    QPushButton* close_ = nullptr;
+    QPlainTextEdit* logView_ = nullptr;
+    QPushButton* wordButton_ = nullptr;
+    QPushButton* editorButton_ = nullptr;
+    QPushButton* loadButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
 };
 
 // Writes lines as the paragraphs of a new .docx document (monospaced, so

@@ -42,7 +42,6 @@ ControlWindow::ControlWindow(ControlWindowContext context, const QString& captio
     QBoxLayout* layout = outer;
 
     institutions_ = new QTableWidget(this);
-    institutions_->setObjectName(QStringLiteral("DBGridEh1"));
     institutions_->setColumnCount(1);
     institutions_->setHorizontalHeaderLabels({QStringLiteral("Учреждение / Свод")});
     institutions_->horizontalHeader()->setStretchLastSection(true);
@@ -56,26 +55,22 @@ ControlWindow::ControlWindow(ControlWindowContext context, const QString& captio
         outer->addLayout(layout, 1);
     }
 
-    auto* periodBox = new QGroupBox(QStringLiteral(" Период "), this);
-    auto* periodRow = new QHBoxLayout(periodBox);
-    period_ = new QComboBox(periodBox);
-    period_->setObjectName(QStringLiteral("cbPeriod"));
-    year_ = new QSpinBox(periodBox);
-    year_->setObjectName(QStringLiteral("seYear"));
-    year_->setRange(2002, 2099);
-    periodRow->addWidget(period_, 1);
-    periodRow->addWidget(year_);
-    layout->addWidget(periodBox);
+    auto* periodGroup = new QGroupBox(QStringLiteral(" Период "), this);
+    auto* periodRow = new QHBoxLayout(periodGroup);
+    periodBox_ = new QComboBox(periodGroup);
+    yearBox_ = new QSpinBox(periodGroup);
+    yearBox_->setRange(2002, 2099);
+    periodRow->addWidget(periodBox_, 1);
+    periodRow->addWidget(yearBox_);
+    layout->addWidget(periodGroup);
 
-    own_ = new QVBoxLayout;
-    layout->addLayout(own_);
+    ownArea_ = new QVBoxLayout;
+    layout->addLayout(ownArea_);
 
     auto* progressRow = new QHBoxLayout;
     gauge_ = new QProgressBar(this);
-    gauge_->setObjectName(QStringLiteral("ProgressBar1"));
     gauge_->setVisible(false);
     gaugeLabel_ = new QLabel(this);
-    gaugeLabel_->setObjectName(QStringLiteral("lblProgress"));
     progressRow->addWidget(gauge_, 1);
     progressRow->addWidget(gaugeLabel_);
     layout->addLayout(progressRow);
@@ -83,48 +78,42 @@ ControlWindow::ControlWindow(ControlWindowContext context, const QString& captio
     auto* resultRow = new QHBoxLayout;
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
     okIcon_ = new QLabel(this);
-    okIcon_->setObjectName(QStringLiteral("imgNoErrors"));
     okIcon_->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(iconSize));
     okIcon_->setToolTip(logtext::NoErrors);
     errorIcon_ = new QLabel(this);
-    errorIcon_->setObjectName(QStringLiteral("imgErrors"));
     errorIcon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(iconSize));
     errorIcon_->setToolTip(QStringLiteral("Обнаружены ошибки"));
-    info_ = new QLabel(this);
-    info_->setObjectName(QStringLiteral("lblInfo"));
-    info_->setWordWrap(true);
-    details_ = new QPushButton(QStringLiteral("Подробнее"), this);
-    details_->setObjectName(QStringLiteral("btnDetails"));
+    infoLabel_ = new QLabel(this);
+    infoLabel_->setWordWrap(true);
+    detailsButton_ = new QPushButton(QStringLiteral("Подробнее"), this);
     resultRow->addWidget(okIcon_);
     resultRow->addWidget(errorIcon_);
-    resultRow->addWidget(info_, 1);
-    resultRow->addWidget(details_);
+    resultRow->addWidget(infoLabel_, 1);
+    resultRow->addWidget(detailsButton_);
     layout->addLayout(resultRow);
 
     auto* buttons = new QHBoxLayout;
-    run_ = new QPushButton(runCaption, this);
-    run_->setObjectName(QStringLiteral("btnRun"));
-    run_->setDefault(true);
-    close_ = new QPushButton(QStringLiteral("&Закрыть"), this);
-    close_->setObjectName(QStringLiteral("btnClose"));
+    runButton_ = new QPushButton(runCaption, this);
+    runButton_->setDefault(true);
+    closeButton_ = new QPushButton(QStringLiteral("&Закрыть"), this);
     buttons->addStretch(1);
-    buttons->addWidget(run_);
-    buttons->addWidget(close_);
+    buttons->addWidget(runButton_);
+    buttons->addWidget(closeButton_);
     layout->addLayout(buttons);
 
     resetResult();
 
-    connect(run_, &QPushButton::clicked, this, [this] { runClick(); });
-    connect(close_, &QPushButton::clicked, this, &ControlWindow::reject);
-    connect(details_, &QPushButton::clicked, this, &ControlWindow::detailsClick);
+    connect(runButton_, &QPushButton::clicked, this, [this] { runClick(); });
+    connect(closeButton_, &QPushButton::clicked, this, &ControlWindow::reject);
+    connect(detailsButton_, &QPushButton::clicked, this, &ControlWindow::detailsClick);
     // Any choice hides the result of the previous run.
     connect(institutions_, &QTableWidget::itemSelectionChanged, this, &ControlWindow::resetResult);
-    connect(period_, &QComboBox::currentIndexChanged, this, &ControlWindow::resetResult);
-    connect(year_, &QSpinBox::valueChanged, this, &ControlWindow::resetResult);
+    connect(periodBox_, &QComboBox::currentIndexChanged, this, &ControlWindow::resetResult);
+    connect(yearBox_, &QSpinBox::valueChanged, this, &ControlWindow::resetResult);
 
     fillInstitutions();
     fillPeriods();
-    year_->setValue(ctx_.year);
+    yearBox_->setValue(ctx_.year);
     if (!beside)
         resize(460, 520); // a window with the grid beside keeps its own placement
 }
@@ -154,9 +143,9 @@ void ControlWindow::fillPeriods()
     if (!ctx_.periods)
         own.load(*ctx_.db);
     for (const workspace::Period& p : (ctx_.periods ? *ctx_.periods : own).all())
-        period_->addItem(p.name, p.code.trimmed());
-    const int i = period_->findData(ctx_.period.trimmed());
-    period_->setCurrentIndex(i >= 0 ? i : 0);
+        periodBox_->addItem(p.name, p.code.trimmed());
+    const int i = periodBox_->findData(ctx_.period.trimmed());
+    periodBox_->setCurrentIndex(i >= 0 ? i : 0);
 }
 
 bool ControlWindow::selectInstitution(const QString& code)
@@ -182,7 +171,7 @@ QString ControlWindow::selectedInstitution() const
 
 QString ControlWindow::selectedPeriod() const
 {
-    return period_->currentData().toString();
+    return periodBox_->currentData().toString();
 }
 
 RunScope ControlWindow::chosenScope(const workspace::TableInfo& table) const
@@ -194,25 +183,25 @@ RunScope ControlWindow::chosenScope(const workspace::TableInfo& table) const
     workspace::TableInfo own = table;
     if (!ctx_.catalog->themeOf(own))
         own.theme = ctx_.themeCode;
-    return scopeFor(*ctx_.db, *ctx_.catalog, own, lpu, selectedPeriod(), year_->value(), ctx_.consolidated);
+    return scopeFor(*ctx_.db, *ctx_.catalog, own, lpu, selectedPeriod(), yearBox_->value(), ctx_.consolidated);
 }
 
 void ControlWindow::resetResult()
 {
     okIcon_->setVisible(false);
     errorIcon_->setVisible(false);
-    info_->clear();
-    info_->setVisible(false);
-    details_->setVisible(false);
+    infoLabel_->clear();
+    infoLabel_->setVisible(false);
+    detailsButton_->setVisible(false);
 }
 
 void ControlWindow::showResult(bool checked, bool violations, const QString& info)
 {
     okIcon_->setVisible(checked && !violations);
     errorIcon_->setVisible(checked && violations);
-    info_->setText(info);
-    info_->setVisible(!info.isEmpty());
-    details_->setVisible(ctx_.openLog || ctx_.launcher);
+    infoLabel_->setText(info);
+    infoLabel_->setVisible(!info.isEmpty());
+    detailsButton_->setVisible(ctx_.openLog || ctx_.launcher);
 }
 
 void ControlWindow::detailsClick()
@@ -227,7 +216,7 @@ void ControlWindow::detailsClick()
 
 std::unique_ptr<Progress> ControlWindow::makeProgress()
 {
-    return std::make_unique<WidgetProgress>(gauge_, gaugeLabel_, close_);
+    return std::make_unique<WidgetProgress>(gauge_, gaugeLabel_, closeButton_);
 }
 
 bool ControlWindow::runClick()
@@ -254,10 +243,10 @@ bool ControlWindow::run(Progress& progress)
             w.running_ = false;
             w.progress_ = nullptr;
             w.gauge_->setVisible(false);
-            w.run_->setEnabled(true);
+            w.runButton_->setEnabled(true);
         }
     } reset{*this};
-    run_->setEnabled(false);
+    runButton_->setEnabled(false);
     gauge_->setVisible(true);
     gaugeLabel_->clear();
     try {

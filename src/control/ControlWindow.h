@@ -97,16 +97,16 @@ public:
 
     // Controls, for the subclasses and for tests.
     QTableWidget* institutions() const { return institutions_; }
-    QComboBox* periodList() const { return period_; }
-    QSpinBox* yearBox() const { return year_; }
+    QComboBox* periodList() const { return periodBox_; }
+    QSpinBox* yearBox() const { return yearBox_; }
     QProgressBar* gauge() const { return gauge_; }
     QLabel* gaugeLabel() const { return gaugeLabel_; }
     QLabel* okIcon() const { return okIcon_; }
     QLabel* errorIcon() const { return errorIcon_; }
-    QLabel* infoLabel() const { return info_; }
-    QPushButton* detailsButton() const { return details_; }
-    QPushButton* runButton() const { return run_; }
-    QPushButton* closeButton() const { return close_; }
+    QLabel* infoLabel() const { return infoLabel_; }
+    QPushButton* detailsButton() const { return detailsButton_; }
+    QPushButton* runButton() const { return runButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
 
     // Selects an institution by KODIF.A; false when it is not listed.
     bool selectInstitution(const QString& code);
@@ -122,7 +122,7 @@ protected:
                   QWidget* parent, GridPlace place = GridPlace::Above);
 
     // The place for a window's own controls, between the period and the progress.
-    QVBoxLayout* ownArea() const { return own_; }
+    QVBoxLayout* ownArea() const { return ownArea_; }
     // The work of a run; the base class marks the window busy, holds the
     // main data set and handles the errors.
     virtual void runWith(Progress& progress) = 0;
@@ -148,17 +148,17 @@ private:
     bool running_ = false;
     Progress* progress_ = nullptr; // of the run going on
     QTableWidget* institutions_ = nullptr;
-    QComboBox* period_ = nullptr;
-    QSpinBox* year_ = nullptr;
-    QVBoxLayout* own_ = nullptr;
+    QComboBox* periodBox_ = nullptr;
+    QSpinBox* yearBox_ = nullptr;
+    QVBoxLayout* ownArea_ = nullptr;
     QProgressBar* gauge_ = nullptr;
     QLabel* gaugeLabel_ = nullptr;
     QLabel* okIcon_ = nullptr;
     QLabel* errorIcon_ = nullptr;
-    QLabel* info_ = nullptr;
-    QPushButton* details_ = nullptr;
-    QPushButton* run_ = nullptr;
-    QPushButton* close_ = nullptr;
+    QLabel* infoLabel_ = nullptr;
+    QPushButton* detailsButton_ = nullptr;
+    QPushButton* runButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
 };
 
 } // namespace vexa::control

@@ -16,14 +16,13 @@ FormulaWindow::FormulaWindow(WindowState* state, QWidget* parent)
     setObjectName(FormulaWindowName);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    line_ = new QLineEdit(this);
-    line_->setObjectName(QStringLiteral("Edit1"));
-    line_->setReadOnly(true);
+    formulaLine_ = new QLineEdit(this);
+    formulaLine_->setReadOnly(true);
     // Looks like a label that can still be selected and copied.
-    line_->setFrame(false);
-    line_->setBackgroundRole(QPalette::Window);
-    layout->addWidget(line_);
-    resize(520, line_->sizeHint().height() + 8);
+    formulaLine_->setFrame(false);
+    formulaLine_->setBackgroundRole(QPalette::Window);
+    layout->addWidget(formulaLine_);
+    resize(520, formulaLine_->sizeHint().height() + 8);
 }
 
 FormulaWindow::~FormulaWindow()
@@ -42,8 +41,8 @@ void FormulaWindow::showFormula(const CellFormula& formula)
             placed_ = true;
         }
         setWindowTitle(formula.caption());
-        line_->setText(formula.text);
-        line_->setCursorPosition(0);
+        formulaLine_->setText(formula.text);
+        formulaLine_->setCursorPosition(0);
     }
     show();
     raise();

@@ -17,6 +17,7 @@ class WindowState;
 
 namespace vexa::control {
 
+// The form name: the object name and the window-state key.
 inline const QString FormulaWindowName = QStringLiteral("Tfwfld");
 
 class FormulaWindow : public QWidget {
@@ -27,7 +28,7 @@ public:
 
     // Fills the window with a formula and brings it up.
     void showFormula(const CellFormula& formula);
-    QLineEdit* formulaLine() const { return line_; }
+    QLineEdit* formulaLine() const { return formulaLine_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -35,7 +36,7 @@ protected:
 
 private:
     WindowState* state_;
-    QLineEdit* line_ = nullptr;
+    QLineEdit* formulaLine_ = nullptr;
     bool placed_ = false;
 };
 

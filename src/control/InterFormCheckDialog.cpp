@@ -18,29 +18,29 @@ const QString RelativeKey = QStringLiteral("CheckBox1.Checked");
 InterFormCheckDialog::InterFormCheckDialog(ControlWindowContext context, QWidget* parent)
     : ControlWindow(std::move(context), InterFormCaption, QStringLiteral("&Контроль"), parent)
 {
-    setObjectName(InterFormWindowName);
+    setObjectName(InterFormCheckDialogName);
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Проверить диапазон условий:"), this);
-    range_ = new QLineEdit(this);
-    range_->setObjectName(QStringLiteral("MaskEdit1"));
+    rangeEdit_ = new QLineEdit(this);
+    rangeEdit_->setObjectName(QStringLiteral("MaskEdit1"));
     // Two eight-digit numbers; the "-" stays in the text.
-    range_->setInputMask(QStringLiteral("99999999-99999999;_"));
-    label->setBuddy(range_);
+    rangeEdit_->setInputMask(QStringLiteral("99999999-99999999;_"));
+    label->setBuddy(rangeEdit_);
     row->addWidget(label);
-    row->addWidget(range_, 1);
+    row->addWidget(rangeEdit_, 1);
     ownArea()->addLayout(row);
 
-    relative_ = new QCheckBox(QStringLiteral("Без контроля относительных показателей"), this);
-    relative_->setObjectName(QStringLiteral("CheckBox1"));
-    ownArea()->addWidget(relative_);
+    relativeBox_ = new QCheckBox(QStringLiteral("Без контроля относительных показателей"), this);
+    relativeBox_->setObjectName(QStringLiteral("CheckBox1"));
+    ownArea()->addWidget(relativeBox_);
 
     if (ctx_.state) {
-        range_->setText(ctx_.state->value(InterFormWindowName, RangeKey).toString());
-        relative_->setChecked(ctx_.state->boolValue(InterFormWindowName, RelativeKey, true));
+        rangeEdit_->setText(ctx_.state->value(InterFormCheckDialogName, RangeKey).toString());
+        relativeBox_->setChecked(ctx_.state->boolValue(InterFormCheckDialogName, RelativeKey, true));
     } else {
-        relative_->setChecked(true);
+        relativeBox_->setChecked(true);
     }
-    relative_->setVisible(ctx_.themeCode.trimmed() == workspace::MedstatThemeCode);
+    relativeBox_->setVisible(ctx_.themeCode.trimmed() == workspace::MedstatThemeCode);
     connect(this, &QDialog::finished, this, &InterFormCheckDialog::keepValues);
 }
 
@@ -50,8 +50,8 @@ void InterFormCheckDialog::keepValues()
 {
     if (!ctx_.state)
         return;
-    ctx_.state->setValue(InterFormWindowName, RangeKey, range_->text());
-    ctx_.state->setValue(InterFormWindowName, RelativeKey, relative_->isChecked());
+    ctx_.state->setValue(InterFormCheckDialogName, RangeKey, rangeEdit_->text());
+    ctx_.state->setValue(InterFormCheckDialogName, RelativeKey, relativeBox_->isChecked());
 }
 
 void InterFormCheckDialog::runWith(Progress& progress)
@@ -60,9 +60,9 @@ void InterFormCheckDialog::runWith(Progress& progress)
     outcome_ = {};
     const RunScope scope = chosenScope(ctx_.table);
     // The box counts only where it is shown: on the theme "999".
-    const bool relative = ctx_.themeCode.trimmed() == workspace::MedstatThemeCode && !relative_->isChecked();
+    const bool relative = ctx_.themeCode.trimmed() == workspace::MedstatThemeCode && !relativeBox_->isChecked();
     Controller controller(*ctx_.db, progress, *ctx_.clock, ctx_.logPath());
-    outcome_ = controller.checkRange(range_->text(), scope, ctx_.multiRow, relative);
+    outcome_ = controller.checkRange(rangeEdit_->text(), scope, ctx_.multiRow, relative);
     showResult(outcome_.checked, outcome_.violations, outcome_.info);
 }
 

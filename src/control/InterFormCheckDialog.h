@@ -12,7 +12,8 @@ class QLineEdit;
 namespace vexa::control {
 
 inline const QString InterFormCaption = QStringLiteral("Межформенный контроль");
-inline const QString InterFormWindowName = QStringLiteral("TfCheckMF");
+// The form name: the object name and the window-state key.
+inline const QString InterFormCheckDialogName = QStringLiteral("TfCheckMF");
 
 class InterFormCheckDialog : public ControlWindow {
     Q_OBJECT
@@ -21,9 +22,9 @@ public:
     ~InterFormCheckDialog() override;
 
     // "Проверить диапазон условий:" ("00000010-00000012").
-    QLineEdit* rangeField() const { return range_; }
+    QLineEdit* rangeField() const { return rangeEdit_; }
     // "Без контроля относительных показателей" (theme "999" only).
-    QCheckBox* relativeBox() const { return relative_; }
+    QCheckBox* relativeBox() const { return relativeBox_; }
     const ControlOutcome& outcome() const { return outcome_; }
 
 protected:
@@ -32,8 +33,8 @@ protected:
 private:
     void keepValues();
 
-    QLineEdit* range_ = nullptr;
-    QCheckBox* relative_ = nullptr;
+    QLineEdit* rangeEdit_ = nullptr;
+    QCheckBox* relativeBox_ = nullptr;
     ControlOutcome outcome_;
 };
 

@@ -18,37 +18,37 @@ const QString ChoiceKey = QStringLiteral("lblChoice.Caption");
 InterYearCheckDialog::InterYearCheckDialog(ControlWindowContext context, QWidget* parent)
     : ControlWindow(std::move(context), InterYearCaption, QStringLiteral("&Контроль"), parent)
 {
-    setObjectName(InterYearWindowName);
+    setObjectName(InterYearCheckDialogName);
     auto* row = new QHBoxLayout;
     auto* formLabel = new QLabel(QStringLiteral("Форма"), this);
-    form_ = new QLineEdit(this);
-    form_->setObjectName(QStringLiteral("edForm"));
-    form_->setMaxLength(3);
-    formLabel->setBuddy(form_);
+    formEdit_ = new QLineEdit(this);
+    formEdit_->setObjectName(QStringLiteral("edForm"));
+    formEdit_->setMaxLength(3);
+    formLabel->setBuddy(formEdit_);
     auto* sectionLabel = new QLabel(QStringLiteral("Разрез"), this);
-    section_ = new QLineEdit(this);
-    section_->setObjectName(QStringLiteral("edRazrez"));
-    section_->setMaxLength(2);
-    sectionLabel->setBuddy(section_);
-    choice_ = new QLabel(this);
-    choice_->setObjectName(QStringLiteral("lblChoice"));
+    sectionEdit_ = new QLineEdit(this);
+    sectionEdit_->setObjectName(QStringLiteral("edRazrez"));
+    sectionEdit_->setMaxLength(2);
+    sectionLabel->setBuddy(sectionEdit_);
+    choiceLabel_ = new QLabel(this);
+    choiceLabel_->setObjectName(QStringLiteral("lblChoice"));
     row->addWidget(formLabel);
-    row->addWidget(form_);
+    row->addWidget(formEdit_);
     row->addWidget(sectionLabel);
-    row->addWidget(section_);
-    row->addWidget(choice_, 1);
+    row->addWidget(sectionEdit_);
+    row->addWidget(choiceLabel_, 1);
     ownArea()->addLayout(row);
 
     if (ctx_.state) {
-        form_->setText(ctx_.state->value(InterYearWindowName, FormKey).toString());
-        section_->setText(ctx_.state->value(InterYearWindowName, SectionKey).toString());
-        choice_->setText(ctx_.state->value(InterYearWindowName, ChoiceKey).toString());
+        formEdit_->setText(ctx_.state->value(InterYearCheckDialogName, FormKey).toString());
+        sectionEdit_->setText(ctx_.state->value(InterYearCheckDialogName, SectionKey).toString());
+        choiceLabel_->setText(ctx_.state->value(InterYearCheckDialogName, ChoiceKey).toString());
     }
-    if (choice_->text().isEmpty())
+    if (choiceLabel_->text().isEmpty())
         updateChoice();
     // Leaving either field rewrites the label.
-    connect(form_, &QLineEdit::editingFinished, this, &InterYearCheckDialog::updateChoice);
-    connect(section_, &QLineEdit::editingFinished, this, &InterYearCheckDialog::updateChoice);
+    connect(formEdit_, &QLineEdit::editingFinished, this, &InterYearCheckDialog::updateChoice);
+    connect(sectionEdit_, &QLineEdit::editingFinished, this, &InterYearCheckDialog::updateChoice);
     connect(this, &QDialog::finished, this, &InterYearCheckDialog::keepValues);
 }
 
@@ -56,16 +56,16 @@ InterYearCheckDialog::~InterYearCheckDialog() = default;
 
 void InterYearCheckDialog::updateChoice()
 {
-    choice_->setText(yearsLabel(form_->text().trimmed(), section_->text().trimmed()));
+    choiceLabel_->setText(yearsLabel(formEdit_->text().trimmed(), sectionEdit_->text().trimmed()));
 }
 
 void InterYearCheckDialog::keepValues()
 {
     if (!ctx_.state)
         return;
-    ctx_.state->setValue(InterYearWindowName, FormKey, form_->text());
-    ctx_.state->setValue(InterYearWindowName, SectionKey, section_->text());
-    ctx_.state->setValue(InterYearWindowName, ChoiceKey, choice_->text());
+    ctx_.state->setValue(InterYearCheckDialogName, FormKey, formEdit_->text());
+    ctx_.state->setValue(InterYearCheckDialogName, SectionKey, sectionEdit_->text());
+    ctx_.state->setValue(InterYearCheckDialogName, ChoiceKey, choiceLabel_->text());
 }
 
 void InterYearCheckDialog::runWith(Progress& progress)
@@ -75,7 +75,7 @@ void InterYearCheckDialog::runWith(Progress& progress)
     outcome_ = {};
     const RunScope scope = chosenScope(ctx_.table);
     Controller controller(*ctx_.db, progress, *ctx_.clock, ctx_.logPath());
-    outcome_ = controller.checkYears(form_->text().trimmed(), section_->text().trimmed(), scope, ctx_.multiRow);
+    outcome_ = controller.checkYears(formEdit_->text().trimmed(), sectionEdit_->text().trimmed(), scope, ctx_.multiRow);
     showResult(outcome_.checked, outcome_.violations, outcome_.info);
 }
 

@@ -11,7 +11,8 @@ class QLineEdit;
 namespace vexa::control {
 
 inline const QString InterYearCaption = QStringLiteral("Межгодовой контроль");
-inline const QString InterYearWindowName = QStringLiteral("TfCheckMG");
+// The form name: the object name and the window-state key.
+inline const QString InterYearCheckDialogName = QStringLiteral("TfCheckMG");
 
 class InterYearCheckDialog : public ControlWindow {
     Q_OBJECT
@@ -19,9 +20,9 @@ public:
     explicit InterYearCheckDialog(ControlWindowContext context, QWidget* parent = nullptr);
     ~InterYearCheckDialog() override;
 
-    QLineEdit* formField() const { return form_; }       // "Форма", up to 3 characters
-    QLineEdit* sectionField() const { return section_; } // "Разрез", up to 2 characters
-    QLabel* choiceLabel() const { return choice_; }
+    QLineEdit* formField() const { return formEdit_; }       // "Форма", up to 3 characters
+    QLineEdit* sectionField() const { return sectionEdit_; } // "Разрез", up to 2 characters
+    QLabel* choiceLabel() const { return choiceLabel_; }
     const ControlOutcome& outcome() const { return outcome_; }
 
 protected:
@@ -31,9 +32,9 @@ private:
     void updateChoice();
     void keepValues();
 
-    QLineEdit* form_ = nullptr;
-    QLineEdit* section_ = nullptr;
-    QLabel* choice_ = nullptr;
+    QLineEdit* formEdit_ = nullptr;
+    QLineEdit* sectionEdit_ = nullptr;
+    QLabel* choiceLabel_ = nullptr;
     ControlOutcome outcome_;
 };
 

@@ -27,14 +27,14 @@
 namespace vexa::exchange {
 
 namespace {
-const QString WindowName = QStringLiteral("TfExport");
+const QString FolderKey = QStringLiteral("deTo.Text");
 }
 
 DataExportDialog::DataExportDialog(const ExchangeContext& context, QWidget* parent)
     : QDialog(parent)
     , ctx_(context)
 {
-    setObjectName(WindowName);
+    setObjectName(DataExportDialogName);
     setWindowTitle(QStringLiteral("Выгрузка данных"));
     setModal(true);
     db::Database& db = *ctx_.db;
@@ -44,76 +44,76 @@ DataExportDialog::DataExportDialog(const ExchangeContext& context, QWidget* pare
     periods.load(db);
     quarterNames_ = periods.currentQuarterNames();
 
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->addItems(periodNames(db));
-    ComboBox1->setCurrentIndex(std::max(0, ComboBox1->findText(ctx_.periodName)));
-    RxSEdit1 = new QSpinBox(this);
-    RxSEdit1->setRange(2002, 2099);
-    RxSEdit1->setValue(ctx_.year);
-    DBGrid2 = new TerritoryPicker(db, longNames_, this);
-    DBGrid2->setCurrent(ctx_.territory);
+    periodBox_ = new QComboBox(this);
+    periodBox_->addItems(periodNames(db));
+    periodBox_->setCurrentIndex(std::max(0, periodBox_->findText(ctx_.periodName)));
+    yearBox_ = new QSpinBox(this);
+    yearBox_->setRange(2002, 2099);
+    yearBox_->setValue(ctx_.year);
+    territories_ = new TerritoryPicker(db, longNames_, this);
+    territories_->setCurrent(ctx_.territory);
 
-    cbTbl = new AllTablesBox(QStringLiteral("Выгрузить все таблицы"), this);
-    cbTbl->setTristate(true);
-    cbTbl->setCheckState(Qt::Checked);
-    btnChoiceTbl = new QPushButton(QStringLiteral("Выбрать..."), this);
-    btnChoiceTbl->setEnabled(false);
+    allTablesBox_ = new AllTablesBox(QStringLiteral("Выгрузить все таблицы"), this);
+    allTablesBox_->setTristate(true);
+    allTablesBox_->setCheckState(Qt::Checked);
+    chooseTablesButton_ = new QPushButton(QStringLiteral("Выбрать..."), this);
+    chooseTablesButton_->setEnabled(false);
     auto* tables = new QGroupBox(QStringLiteral(" Таблицы "), this);
     auto* tablesLayout = new QHBoxLayout(tables);
-    tablesLayout->addWidget(cbTbl);
+    tablesLayout->addWidget(allTablesBox_);
     tablesLayout->addStretch();
-    tablesLayout->addWidget(btnChoiceTbl);
+    tablesLayout->addWidget(chooseTablesButton_);
 
-    deTo = new FolderEdit(ctx_.prompter, QStringLiteral("Выгрузить в папку"), this);
-    const QString remembered = ctx_.state ? ctx_.state->value(WindowName, QStringLiteral("deTo.Text")).toString() : QString();
-    deTo->setFolder(remembered.isEmpty() ? QDir::homePath() : remembered);
+    folderEdit_ = new FolderEdit(ctx_.prompter, QStringLiteral("Выгрузить в папку"), this);
+    const QString remembered = ctx_.state ? ctx_.state->value(DataExportDialogName, FolderKey).toString() : QString();
+    folderEdit_->setFolder(remembered.isEmpty() ? QDir::homePath() : remembered);
     auto* folderBox = new QGroupBox(QStringLiteral(" Выгрузить в папку "), this);
     auto* folderLayout = new QVBoxLayout(folderBox);
-    folderLayout->addWidget(deTo);
-    eFile = new QLineEdit(this);
-    cbSvod = new QCheckBox(QStringLiteral("Выгрузить сводные данные"), this);
-    Label1 = new QLabel(QStringLiteral("Ждите..."), this);
-    Label1->hide();
+    folderLayout->addWidget(folderEdit_);
+    fileEdit_ = new QLineEdit(this);
+    consolidatedBox_ = new QCheckBox(QStringLiteral("Выгрузить сводные данные"), this);
+    waitLabel_ = new QLabel(QStringLiteral("Ждите..."), this);
+    waitLabel_->hide();
 
-    btnOK = new QPushButton(QStringLiteral("Выгрузить"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnJournal = new QPushButton(QStringLiteral("Журнал"), this);
-    btnJournal->setToolTip(QStringLiteral("Открывает журнал прошлых выгрузок"));
+    exportButton_ = new QPushButton(QStringLiteral("Выгрузить"), this);
+    exportButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("Отмена"), this);
+    journalButton_ = new QPushButton(QStringLiteral("Журнал"), this);
+    journalButton_->setToolTip(QStringLiteral("Открывает журнал прошлых выгрузок"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Выгрузить период:"), this));
-    top->addWidget(ComboBox1, 1);
-    top->addWidget(RxSEdit1);
+    top->addWidget(periodBox_, 1);
+    top->addWidget(yearBox_);
     top->addWidget(new QLabel(QStringLiteral("год"), this));
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Label1);
+    buttons->addWidget(waitLabel_);
     buttons->addStretch();
-    buttons->addWidget(btnJournal);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(journalButton_);
+    buttons->addWidget(exportButton_);
+    buttons->addWidget(cancelButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(DBGrid2, 1);
+    layout->addWidget(territories_, 1);
     layout->addWidget(tables);
     layout->addWidget(folderBox);
     layout->addWidget(new QLabel(QStringLiteral("Выгружаемый файл:"), this));
-    layout->addWidget(eFile);
-    layout->addWidget(cbSvod);
+    layout->addWidget(fileEdit_);
+    layout->addWidget(consolidatedBox_);
     layout->addLayout(buttons);
     resize(560, 620);
 
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &DataExportDialog::rebuild);
-    connect(RxSEdit1, &QSpinBox::valueChanged, this, &DataExportDialog::rebuild);
-    connect(deTo, &FolderEdit::folderChanged, this, &DataExportDialog::rebuild);
-    connect(DBGrid2, &TerritoryPicker::currentChanged, this, &DataExportDialog::rebuild);
-    connect(cbTbl, &QCheckBox::stateChanged, this, [this] {
-        btnChoiceTbl->setEnabled(cbTbl->checkState() == Qt::Unchecked);
+    connect(periodBox_, &QComboBox::currentIndexChanged, this, &DataExportDialog::rebuild);
+    connect(yearBox_, &QSpinBox::valueChanged, this, &DataExportDialog::rebuild);
+    connect(folderEdit_, &FolderEdit::folderChanged, this, &DataExportDialog::rebuild);
+    connect(territories_, &TerritoryPicker::currentChanged, this, &DataExportDialog::rebuild);
+    connect(allTablesBox_, &QCheckBox::stateChanged, this, [this] {
+        chooseTablesButton_->setEnabled(allTablesBox_->checkState() == Qt::Unchecked);
     });
-    connect(btnChoiceTbl, &QPushButton::clicked, this, &DataExportDialog::btnChoiceTblClick);
-    connect(btnOK, &QPushButton::clicked, this, &DataExportDialog::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnJournal, &QPushButton::clicked, this, [this] {
+    connect(chooseTablesButton_, &QPushButton::clicked, this, &DataExportDialog::chooseTables);
+    connect(exportButton_, &QPushButton::clicked, this, &DataExportDialog::exportClick);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(journalButton_, &QPushButton::clicked, this, [this] {
         openJournal(*ctx_.launcher, *ctx_.prompter, QDir(ctx_.programFolder).filePath(ExportJournalName));
     });
     rebuild();
@@ -122,73 +122,74 @@ DataExportDialog::DataExportDialog(const ExchangeContext& context, QWidget* pare
 DataExportDialog::~DataExportDialog()
 {
     if (ctx_.state)
-        ctx_.state->setValue(WindowName, QStringLiteral("deTo.Text"), deTo->folder());
+        ctx_.state->setValue(DataExportDialogName, FolderKey, folderEdit_->folder());
 }
 
 QCheckBox* DataExportDialog::allTablesBox() const
 {
-    return cbTbl;
+    return allTablesBox_;
 }
 
 // The period codes, the prefix, the file name and the consolidated box follow
 // the period, the year, the folder and the territory.
 void DataExportDialog::rebuild()
 {
-    const QString name = ComboBox1->currentText();
+    const QString name = periodBox_->currentText();
     const QStringList codes = exportPeriodCodes(name, class_, quarterNames_);
     if (!codes.isEmpty())
         periodCodes_ = codes;
     prefix_ = periodPrefix(name, quarterNames_).value_or(prefix_);
-    const Territory* t = DBGrid2->current();
-    eFile->setText(dataFileName(deTo->folder(), prefix_, RxSEdit1->value(), t ? t->name(longNames_) : QString()));
+    const Territory* t = territories_->current();
+    fileEdit_->setText(
+        dataFileName(folderEdit_->folder(), prefix_, yearBox_->value(), t ? t->name(longNames_) : QString()));
     const bool offered = consolidatedOffered(ctx_.themeCode, int(periodCodes_.size()), t && t->consolidated());
-    cbSvod->setVisible(offered);
+    consolidatedBox_->setVisible(offered);
     if (!offered)
-        cbSvod->setChecked(false);
+        consolidatedBox_->setChecked(false);
 }
 
-void DataExportDialog::btnChoiceTblClick()
+void DataExportDialog::chooseTables()
 {
     chosen_.reset();
     tableList_.clear();
     const ThemeTableChoice::Result r =
         ThemeTablesDialog::choose(*ctx_.db, *ctx_.settings, ctx_.themeCode, *ctx_.prompter, this);
     switch (r.outcome) {
-    case ThemeTableChoice::Outcome::Refused: cbTbl->setCheckState(Qt::Unchecked); break;
-    case ThemeTableChoice::Outcome::All: cbTbl->setCheckState(Qt::Checked); break;
+    case ThemeTableChoice::Outcome::Refused: allTablesBox_->setCheckState(Qt::Unchecked); break;
+    case ThemeTableChoice::Outcome::All: allTablesBox_->setCheckState(Qt::Checked); break;
     case ThemeTableChoice::Outcome::Some:
-        cbTbl->setCheckState(Qt::PartiallyChecked);
+        allTablesBox_->setCheckState(Qt::PartiallyChecked);
         chosen_ = r.tables;
         tableList_ = r.tableList;
         break;
     }
 }
 
-void DataExportDialog::btnOKClick()
+void DataExportDialog::exportClick()
 {
     Prompter& prompter = *ctx_.prompter;
-    if (cbTbl->checkState() == Qt::Unchecked) {
+    if (allTablesBox_->checkState() == Qt::Unchecked) {
         prompter.message(caption::Error, text::ChooseTable, MessageIcon::Error);
         return;
     }
     rebuild();
-    const Territory* t = DBGrid2->current();
+    const Territory* t = territories_->current();
     if (!t)
         return;
     ExportRequest r;
     r.lpu = t->a;
-    r.periodName = ComboBox1->currentText();
-    r.year = RxSEdit1->value();
-    const bool all = cbTbl->checkState() == Qt::Checked; // all tables of the theme
+    r.periodName = periodBox_->currentText();
+    r.year = yearBox_->value();
+    const bool all = allTablesBox_->checkState() == Qt::Checked; // all tables of the theme
     r.scopes = {{ctx_.themeCode,
                  exportPeriodCodes(r.periodName, class_, quarterNames_).isEmpty() ? QStringList() : periodCodes_,
                  all ? std::nullopt : chosen_}};
     r.tableList = all ? QString() : tableList_;
-    r.svod = cbSvod->isVisible() && cbSvod->isChecked();
+    r.svod = consolidatedBox_->isVisible() && consolidatedBox_->isChecked();
     r.longNames = longNames_;
-    r.file = eFile->text().trimmed();
+    r.file = fileEdit_->text().trimmed();
     r.journalFolder = ctx_.programFolder;
-    Label1->show();
+    waitLabel_->show();
     BusyCursor busy;
     NullProgress progress;
     try {
@@ -202,7 +203,7 @@ void DataExportDialog::btnOKClick()
             throw;
         prompter.message(caption::Error, e.message(), MessageIcon::Error);
     }
-    Label1->hide();
+    waitLabel_->hide();
 }
 
 } // namespace vexa::exchange

@@ -21,22 +21,25 @@ class TerritoryPicker;
 class FolderEdit;
 class AllTablesBox;
 
+// The form name: the object name and the window-state key.
+inline const QString DataExportDialogName = QStringLiteral("TfExport");
+
 class DataExportDialog : public QDialog {
     Q_OBJECT
 public:
     explicit DataExportDialog(const ExchangeContext& context, QWidget* parent = nullptr);
     ~DataExportDialog() override;
 
-    QComboBox* periodBox() const { return ComboBox1; }
-    QSpinBox* yearBox() const { return RxSEdit1; }
-    TerritoryPicker* territories() const { return DBGrid2; }
+    QComboBox* periodBox() const { return periodBox_; }
+    QSpinBox* yearBox() const { return yearBox_; }
+    TerritoryPicker* territories() const { return territories_; }
     QCheckBox* allTablesBox() const;
-    QPushButton* chooseTablesButton() const { return btnChoiceTbl; }
-    FolderEdit* folderEdit() const { return deTo; }
-    QLineEdit* fileEdit() const { return eFile; }
-    QCheckBox* svodBox() const { return cbSvod; }
-    QPushButton* exportButton() const { return btnOK; }
-    QPushButton* journalButton() const { return btnJournal; }
+    QPushButton* chooseTablesButton() const { return chooseTablesButton_; }
+    FolderEdit* folderEdit() const { return folderEdit_; }
+    QLineEdit* fileEdit() const { return fileEdit_; }
+    QCheckBox* consolidatedBox() const { return consolidatedBox_; }
+    QPushButton* exportButton() const { return exportButton_; }
+    QPushButton* journalButton() const { return journalButton_; }
 
     // The period codes the export writes now (kept from the previous period
     // when the chosen one selects nothing in the theme).
@@ -44,8 +47,8 @@ public:
 
 private:
     void rebuild();
-    void btnChoiceTblClick();
-    void btnOKClick();
+    void chooseTables();
+    void exportClick();
 
     ExchangeContext ctx_;
     bool longNames_ = false;
@@ -56,18 +59,18 @@ private:
     std::optional<std::vector<int>> chosen_;
     QString tableList_;
 
-    QComboBox* ComboBox1 = nullptr;
-    QSpinBox* RxSEdit1 = nullptr;
-    TerritoryPicker* DBGrid2 = nullptr;
-    AllTablesBox* cbTbl = nullptr;
-    QPushButton* btnChoiceTbl = nullptr;
-    FolderEdit* deTo = nullptr;
-    QLineEdit* eFile = nullptr;
-    QCheckBox* cbSvod = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QPushButton* btnJournal = nullptr;
-    QLabel* Label1 = nullptr;
+    QComboBox* periodBox_ = nullptr;
+    QSpinBox* yearBox_ = nullptr;
+    TerritoryPicker* territories_ = nullptr;
+    AllTablesBox* allTablesBox_ = nullptr;
+    QPushButton* chooseTablesButton_ = nullptr;
+    FolderEdit* folderEdit_ = nullptr;
+    QLineEdit* fileEdit_ = nullptr;
+    QCheckBox* consolidatedBox_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* journalButton_ = nullptr;
+    QLabel* waitLabel_ = nullptr;
 };
 
 } // namespace vexa::exchange

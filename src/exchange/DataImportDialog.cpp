@@ -28,7 +28,6 @@
 namespace vexa::exchange {
 
 namespace {
-const QString WindowName = QStringLiteral("TfImport");
 const QString StartText = QStringLiteral("Загрузить");
 const QString StopText = QStringLiteral("Остановить");
 } // namespace
@@ -38,7 +37,7 @@ DataImportDialog::DataImportDialog(const ExchangeContext& context, ImportMode mo
     , ctx_(context)
     , mode_(mode)
 {
-    setObjectName(WindowName);
+    setObjectName(DataImportDialogName);
     setModal(true);
     const bool reference = mode_ == ImportMode::Reference;
     setWindowTitle(reference ? QStringLiteral("Загрузка справочной информации")
@@ -48,132 +47,132 @@ DataImportDialog::DataImportDialog(const ExchangeContext& context, ImportMode mo
     db::Database& db = *ctx_.db;
     longNames_ = ctx_.settings && ctx_.settings->startup().newLpuB;
 
-    FilenameEdit1 = new QLineEdit(this);
-    browse_ = new QPushButton(QStringLiteral("..."), this);
-    browse_->setFixedWidth(32);
-    btnStart = new QPushButton(StartText, this);
-    btnStart->setToolTip(QStringLiteral("Загружает данные из выбранного файла"));
-    btnJournal = new QPushButton(QStringLiteral("Журнал"), this);
-    btnJournal->setToolTip(QStringLiteral("Открывает журнал прошлых загрузок"));
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setValue(0);
-    lblResult = new QLabel(QStringLiteral("Результаты загрузки:"), this);
-    lblAdd = new QLabel(QStringLiteral("0"), this);
-    lblUpdate = new QLabel(QStringLiteral("0"), this);
-    lblError = new QLabel(QStringLiteral("0"), this);
-    memResult = new QPlainTextEdit(this);
-    memResult->setReadOnly(true);
-    cbAllImport = new QCheckBox(QStringLiteral("Загрузить все"), this);
-    cbAllImport->setChecked(true);
-    cbAllImport->setVisible(!reference);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setToolTip(QStringLiteral("Закрывает окно загрузки"));
+    fileEdit_ = new QLineEdit(this);
+    browseButton_ = new QPushButton(QStringLiteral("..."), this);
+    browseButton_->setFixedWidth(32);
+    startButton_ = new QPushButton(StartText, this);
+    startButton_->setToolTip(QStringLiteral("Загружает данные из выбранного файла"));
+    journalButton_ = new QPushButton(QStringLiteral("Журнал"), this);
+    journalButton_->setToolTip(QStringLiteral("Открывает журнал прошлых загрузок"));
+    gauge_ = new QProgressBar(this);
+    gauge_->setValue(0);
+    resultLabel_ = new QLabel(QStringLiteral("Результаты загрузки:"), this);
+    addedLabel_ = new QLabel(QStringLiteral("0"), this);
+    updatedLabel_ = new QLabel(QStringLiteral("0"), this);
+    errorLabel_ = new QLabel(QStringLiteral("0"), this);
+    report_ = new QPlainTextEdit(this);
+    report_->setReadOnly(true);
+    importAllBox_ = new QCheckBox(QStringLiteral("Загрузить все"), this);
+    importAllBox_->setChecked(true);
+    importAllBox_->setVisible(!reference);
+    closeButton_ = new QPushButton(QStringLiteral("Закрыть"), this);
+    closeButton_->setToolTip(QStringLiteral("Закрывает окно загрузки"));
 
     // The selection panel of data mode.
-    panel_ = new QGroupBox(this);
-    periodBox_ = new QComboBox(panel_);
+    selectionPanel_ = new QGroupBox(this);
+    periodBox_ = new QComboBox(selectionPanel_);
     QStringList names = periodNames(db);
     names.removeDuplicates();
     periodBox_->addItems(names);
-    yearBox_ = new QSpinBox(panel_);
+    yearBox_ = new QSpinBox(selectionPanel_);
     yearBox_->setRange(2002, 2099);
-    territories_ = new TerritoryPicker(db, longNames_, panel_);
-    cbTbl = new AllTablesBox(QStringLiteral("Загрузить все таблицы"), panel_);
-    cbTbl->setTristate(true);
-    cbTbl->setCheckState(Qt::Checked);
-    btnChoice = new QPushButton(QStringLiteral("Выбрать..."), panel_);
-    btnChoice->setEnabled(false);
-    auto* tables = new QGroupBox(QStringLiteral(" Таблицы "), panel_);
+    territories_ = new TerritoryPicker(db, longNames_, selectionPanel_);
+    allTablesBox_ = new AllTablesBox(QStringLiteral("Загрузить все таблицы"), selectionPanel_);
+    allTablesBox_->setTristate(true);
+    allTablesBox_->setCheckState(Qt::Checked);
+    chooseTablesButton_ = new QPushButton(QStringLiteral("Выбрать..."), selectionPanel_);
+    chooseTablesButton_->setEnabled(false);
+    auto* tables = new QGroupBox(QStringLiteral(" Таблицы "), selectionPanel_);
     auto* tablesLayout = new QHBoxLayout(tables);
-    tablesLayout->addWidget(cbTbl);
+    tablesLayout->addWidget(allTablesBox_);
     tablesLayout->addStretch();
-    tablesLayout->addWidget(btnChoice);
+    tablesLayout->addWidget(chooseTablesButton_);
     auto* period = new QHBoxLayout;
-    period->addWidget(new QLabel(QStringLiteral("Загрузить период:"), panel_));
+    period->addWidget(new QLabel(QStringLiteral("Загрузить период:"), selectionPanel_));
     period->addWidget(periodBox_, 1);
     period->addWidget(yearBox_);
-    period->addWidget(new QLabel(QStringLiteral("год"), panel_));
-    auto* panelLayout = new QVBoxLayout(panel_);
+    period->addWidget(new QLabel(QStringLiteral("год"), selectionPanel_));
+    auto* panelLayout = new QVBoxLayout(selectionPanel_);
     panelLayout->addLayout(period);
     panelLayout->addWidget(territories_, 1);
     panelLayout->addWidget(tables);
-    panel_->hide();
+    selectionPanel_->hide();
 
     auto* file = new QHBoxLayout;
-    file->addWidget(FilenameEdit1);
-    file->addWidget(browse_);
+    file->addWidget(fileEdit_);
+    file->addWidget(browseButton_);
     auto* counters = new QGridLayout;
-    counters->addWidget(lblResult, 0, 0, 1, 2);
+    counters->addWidget(resultLabel_, 0, 0, 1, 2);
     counters->addWidget(new QLabel(QStringLiteral("Добавлено:"), this), 1, 0);
-    counters->addWidget(lblAdd, 1, 1);
+    counters->addWidget(addedLabel_, 1, 1);
     counters->addWidget(new QLabel(QStringLiteral("Обновлено:"), this), 2, 0);
-    counters->addWidget(lblUpdate, 2, 1);
+    counters->addWidget(updatedLabel_, 2, 1);
     counters->addWidget(new QLabel(QStringLiteral("Ошибочных:"), this), 3, 0);
-    counters->addWidget(lblError, 3, 1);
+    counters->addWidget(errorLabel_, 3, 1);
     counters->setColumnStretch(2, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cbAllImport);
+    buttons->addWidget(importAllBox_);
     buttons->addStretch();
-    buttons->addWidget(btnStart);
-    buttons->addWidget(btnJournal);
-    buttons->addWidget(btnClose);
+    buttons->addWidget(startButton_);
+    buttons->addWidget(journalButton_);
+    buttons->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Укажите файл, из которого будут загружены данные"), this));
     layout->addLayout(file);
-    layout->addWidget(panel_, 2);
-    layout->addWidget(ProgressBar1);
+    layout->addWidget(selectionPanel_, 2);
+    layout->addWidget(gauge_);
     layout->addLayout(counters);
-    layout->addWidget(memResult, 1);
+    layout->addWidget(report_, 1);
     layout->addLayout(buttons);
     resize(560, 620);
     if (ctx_.state)
-        restorePlacement(this, *ctx_.state, WindowName, QSize(402, 500));
+        restorePlacement(this, *ctx_.state, DataImportDialogName, QSize(402, 500));
     else
         setMinimumSize(402, 500);
 
-    progress_ = new RunProgress(ProgressBar1);
+    progress_ = new RunProgress(gauge_);
 
-    connect(browse_, &QPushButton::clicked, this, [this] {
+    connect(browseButton_, &QPushButton::clicked, this, [this] {
         FileDialog d;
         d.title = QStringLiteral("Выберите файл для загрузки");
-        d.fileName = FilenameEdit1->text();
+        d.fileName = fileEdit_->text();
         d.filter = QStringLiteral("Файлы выгрузки (*.xml)|*.xml|Все файлы (*.*)|*.*");
         if (const auto f = ctx_.prompter->openFile(d))
-            FilenameEdit1->setText(*f);
+            fileEdit_->setText(*f);
     });
-    connect(cbAllImport, &QCheckBox::toggled, this, [this](bool all) {
+    connect(importAllBox_, &QCheckBox::toggled, this, [this](bool all) {
         if (!all) { // the panel starts at the main window's period and year
             periodBox_->setCurrentIndex(std::max(0, periodBox_->findText(ctx_.periodName)));
             yearBox_->setValue(ctx_.year);
             territories_->setCurrent(ctx_.territory);
         }
-        panel_->setVisible(!all);
+        selectionPanel_->setVisible(!all);
     });
-    connect(cbTbl, &QCheckBox::stateChanged, this, [this] {
-        btnChoice->setEnabled(cbTbl->checkState() == Qt::Unchecked);
+    connect(allTablesBox_, &QCheckBox::stateChanged, this, [this] {
+        chooseTablesButton_->setEnabled(allTablesBox_->checkState() == Qt::Unchecked);
     });
-    connect(cbTbl, &QCheckBox::clicked, this, [this] {
-        if (cbTbl->checkState() == Qt::Unchecked)
+    connect(allTablesBox_, &QCheckBox::clicked, this, [this] {
+        if (allTablesBox_->checkState() == Qt::Unchecked)
             chooseTables(); // unchecking opens the choice at once
     });
-    connect(btnChoice, &QPushButton::clicked, this, &DataImportDialog::chooseTables);
-    connect(btnStart, &QPushButton::clicked, this, &DataImportDialog::btnStartClick);
-    connect(btnJournal, &QPushButton::clicked, this, [this] {
+    connect(chooseTablesButton_, &QPushButton::clicked, this, &DataImportDialog::chooseTables);
+    connect(startButton_, &QPushButton::clicked, this, &DataImportDialog::startClick);
+    connect(journalButton_, &QPushButton::clicked, this, [this] {
         openJournal(*ctx_.launcher, *ctx_.prompter, QDir(ctx_.programFolder).filePath(ImportJournalName));
     });
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 DataImportDialog::~DataImportDialog()
 {
     if (ctx_.state)
-        savePlacement(this, *ctx_.state, WindowName);
+        savePlacement(this, *ctx_.state, DataImportDialogName);
     delete progress_;
 }
 
 QCheckBox* DataImportDialog::allTablesBox() const
 {
-    return cbTbl;
+    return allTablesBox_;
 }
 
 void DataImportDialog::chooseTables()
@@ -182,15 +181,15 @@ void DataImportDialog::chooseTables()
         ThemeTablesDialog::choose(*ctx_.db, *ctx_.settings, ctx_.themeCode, *ctx_.prompter, this);
     switch (r.outcome) {
     case ThemeTableChoice::Outcome::Refused:
-        cbTbl->setCheckState(Qt::Unchecked);
+        allTablesBox_->setCheckState(Qt::Unchecked);
         chosen_.reset();
         break;
     case ThemeTableChoice::Outcome::All:
-        cbTbl->setCheckState(Qt::Checked);
+        allTablesBox_->setCheckState(Qt::Checked);
         chosen_.reset();
         break;
     case ThemeTableChoice::Outcome::Some:
-        cbTbl->setCheckState(Qt::PartiallyChecked);
+        allTablesBox_->setCheckState(Qt::PartiallyChecked);
         chosen_ = r.tables;
         break;
     }
@@ -199,7 +198,7 @@ void DataImportDialog::chooseTables()
 ImportFilters DataImportDialog::filters() const
 {
     ImportFilters f;
-    f.all = mode_ != ImportMode::Data || cbAllImport->isChecked();
+    f.all = mode_ != ImportMode::Data || importAllBox_->isChecked();
     if (f.all)
         return f;
     db::Database& db = *ctx_.db;
@@ -210,19 +209,19 @@ ImportFilters DataImportDialog::filters() const
     f.periodCodes = importPeriodCodes(periodBox_->currentText(), cls, periods.currentQuarterNames());
     if (const Territory* t = territories_->current())
         f.memberCodes = territories_->list().expandedCodes(*t);
-    if (cbTbl->checkState() == Qt::Unchecked)
+    if (allTablesBox_->checkState() == Qt::Unchecked)
         f.tables = std::vector<int>{}; // no table chosen: nothing passes
-    else if (cbTbl->checkState() == Qt::PartiallyChecked && chosen_)
+    else if (allTablesBox_->checkState() == Qt::PartiallyChecked && chosen_)
         f.tables = chosen_;
     return f;
 }
 
-void DataImportDialog::btnStartClick()
+void DataImportDialog::startClick()
 {
     if (running_) {
         progress_->requestStop();
-        btnStart->setEnabled(false);
-        btnClose->setEnabled(true);
+        startButton_->setEnabled(false);
+        closeButton_->setEnabled(true);
         return;
     }
     Prompter& prompter = *ctx_.prompter;
@@ -232,64 +231,64 @@ void DataImportDialog::btnStartClick()
     s.themeCode = ctx_.themeCode;
     s.longNames = longNames_;
     s.journalFolder = ctx_.programFolder;
-    lblAdd->setText(QStringLiteral("0"));
-    lblUpdate->setText(QStringLiteral("0"));
-    lblError->setText(QStringLiteral("0"));
-    memResult->clear();
+    addedLabel_->setText(QStringLiteral("0"));
+    updatedLabel_->setText(QStringLiteral("0"));
+    errorLabel_->setText(QStringLiteral("0"));
+    report_->clear();
     delete progress_;
-    progress_ = new RunProgress(ProgressBar1);
+    progress_ = new RunProgress(gauge_);
 
     running_ = true;
-    btnStart->setText(StopText);
-    btnClose->setEnabled(false);
+    startButton_->setText(StopText);
+    closeButton_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         DataImport import(*ctx_.db, *ctx_.rights, prompter, *progress_, *ctx_.clock);
         import.setObserver(this);
         import.setBeep([] { QApplication::beep(); });
-        last_ = import.run(FilenameEdit1->text().trimmed(), s);
+        last_ = import.run(fileEdit_->text().trimmed(), s);
     } catch (const ImportRefused& e) {
         QApplication::restoreOverrideCursor();
         running_ = false;
-        btnStart->setText(StartText);
-        btnStart->setEnabled(true);
-        btnClose->setEnabled(true);
+        startButton_->setText(StartText);
+        startButton_->setEnabled(true);
+        closeButton_->setEnabled(true);
         prompter.message(caption::Error, e.message(), MessageIcon::Error);
-        FilenameEdit1->setFocus();
+        fileEdit_->setFocus();
         return;
     } catch (...) {
         QApplication::restoreOverrideCursor();
         running_ = false;
-        btnStart->setText(StartText);
-        btnStart->setEnabled(true);
-        btnClose->setEnabled(true);
+        startButton_->setText(StartText);
+        startButton_->setEnabled(true);
+        closeButton_->setEnabled(true);
         throw; // the application-wide handler shows database errors
     }
     QApplication::restoreOverrideCursor();
     running_ = false;
-    btnStart->setText(StartText);
-    btnStart->setEnabled(true);
-    btnClose->setEnabled(true);
-    ProgressBar1->setValue(0);
+    startButton_->setText(StartText);
+    startButton_->setEnabled(true);
+    closeButton_->setEnabled(true);
+    gauge_->setValue(0);
     if (last_->kept && mode_ == ImportMode::Reference && ctx_.settings)
         ctx_.settings->reload(); // VersionSpr was written by the import
 }
 
 void DataImportDialog::started(int total)
 {
-    lblResult->setText(QStringLiteral("Результаты загрузки (всего записей: %1):").arg(total));
+    resultLabel_->setText(QStringLiteral("Результаты загрузки (всего записей: %1):").arg(total));
 }
 
 void DataImportDialog::countersChanged(const ImportCounters& c)
 {
-    lblAdd->setText(QString::number(c.added));
-    lblUpdate->setText(QString::number(c.updated));
-    lblError->setText(QString::number(c.errors));
+    addedLabel_->setText(QString::number(c.added));
+    updatedLabel_->setText(QString::number(c.updated));
+    errorLabel_->setText(QString::number(c.errors));
 }
 
 void DataImportDialog::reportLine(const QString& line)
 {
-    memResult->appendPlainText(line);
+    report_->appendPlainText(line);
 }
 
 void DataImportDialog::reject()

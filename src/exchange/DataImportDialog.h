@@ -25,6 +25,9 @@ class TerritoryPicker;
 class AllTablesBox;
 class RunProgress;
 
+// The form name: the object name and the window-state key.
+inline const QString DataImportDialogName = QStringLiteral("TfImport");
+
 class DataImportDialog : public QDialog, public ImportObserver {
     Q_OBJECT
 public:
@@ -32,21 +35,21 @@ public:
     DataImportDialog(const ExchangeContext& context, ImportMode mode, QWidget* parent = nullptr);
     ~DataImportDialog() override;
 
-    QLineEdit* fileEdit() const { return FilenameEdit1; }
-    QPushButton* startButton() const { return btnStart; }
-    QPushButton* journalButton() const { return btnJournal; }
-    QPushButton* closeButton() const { return btnClose; }
-    QCheckBox* allImportBox() const { return cbAllImport; }
-    QGroupBox* selectionPanel() const { return panel_; }
+    QLineEdit* fileEdit() const { return fileEdit_; }
+    QPushButton* startButton() const { return startButton_; }
+    QPushButton* journalButton() const { return journalButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
+    QCheckBox* importAllBox() const { return importAllBox_; }
+    QGroupBox* selectionPanel() const { return selectionPanel_; }
     QComboBox* periodBox() const { return periodBox_; }
     QSpinBox* yearBox() const { return yearBox_; }
     TerritoryPicker* territories() const { return territories_; }
     QCheckBox* allTablesBox() const;
-    QLabel* resultLabel() const { return lblResult; }
-    QLabel* addedLabel() const { return lblAdd; }
-    QLabel* updatedLabel() const { return lblUpdate; }
-    QLabel* errorLabel() const { return lblError; }
-    QPlainTextEdit* report() const { return memResult; }
+    QLabel* resultLabel() const { return resultLabel_; }
+    QLabel* addedLabel() const { return addedLabel_; }
+    QLabel* updatedLabel() const { return updatedLabel_; }
+    QLabel* errorLabel() const { return errorLabel_; }
+    QPlainTextEdit* report() const { return report_; }
     const std::optional<ImportResult>& lastResult() const { return last_; }
 
     // ImportObserver
@@ -61,7 +64,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void btnStartClick();
+    void startClick();
     void chooseTables();
     ImportFilters filters() const;
 
@@ -73,24 +76,24 @@ private:
     std::optional<std::vector<int>> chosen_;
     std::optional<ImportResult> last_;
 
-    QLineEdit* FilenameEdit1 = nullptr;
-    QPushButton* browse_ = nullptr;
-    QPushButton* btnStart = nullptr;
-    QPushButton* btnJournal = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QLabel* lblResult = nullptr;
-    QLabel* lblAdd = nullptr;
-    QLabel* lblUpdate = nullptr;
-    QLabel* lblError = nullptr;
-    QPlainTextEdit* memResult = nullptr;
-    QCheckBox* cbAllImport = nullptr;
-    QPushButton* btnClose = nullptr;
-    QGroupBox* panel_ = nullptr;
+    QLineEdit* fileEdit_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
+    QPushButton* startButton_ = nullptr;
+    QPushButton* journalButton_ = nullptr;
+    QProgressBar* gauge_ = nullptr;
+    QLabel* resultLabel_ = nullptr;
+    QLabel* addedLabel_ = nullptr;
+    QLabel* updatedLabel_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    QPlainTextEdit* report_ = nullptr;
+    QCheckBox* importAllBox_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QGroupBox* selectionPanel_ = nullptr;
     QComboBox* periodBox_ = nullptr;
     QSpinBox* yearBox_ = nullptr;
     TerritoryPicker* territories_ = nullptr;
-    AllTablesBox* cbTbl = nullptr;
-    QPushButton* btnChoice = nullptr;
+    AllTablesBox* allTablesBox_ = nullptr;
+    QPushButton* chooseTablesButton_ = nullptr;
 };
 
 } // namespace vexa::exchange

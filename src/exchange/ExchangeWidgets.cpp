@@ -31,21 +31,21 @@ TerritoryPicker::TerritoryPicker(db::Database& db, bool longNames, QWidget* pare
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    sort_ = new QCheckBox(QStringLiteral("По алфавиту"), this);
-    showLpu_ = new QCheckBox(QStringLiteral("Показывать учреждения в списке"), this);
-    showLpu_->setChecked(true);
+    alphabeticBox_ = new QCheckBox(QStringLiteral("По алфавиту"), this);
+    showInstitutionsBox_ = new QCheckBox(QStringLiteral("Показывать учреждения в списке"), this);
+    showInstitutionsBox_->setChecked(true);
 
     auto* boxes = new QHBoxLayout;
-    boxes->addWidget(sort_);
-    boxes->addWidget(showLpu_);
+    boxes->addWidget(alphabeticBox_);
+    boxes->addWidget(showInstitutionsBox_);
     boxes->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grid_);
     layout->addLayout(boxes);
 
-    connect(sort_, &QCheckBox::toggled, this, &TerritoryPicker::reload);
-    connect(showLpu_, &QCheckBox::toggled, this, &TerritoryPicker::reload);
+    connect(alphabeticBox_, &QCheckBox::toggled, this, &TerritoryPicker::reload);
+    connect(showInstitutionsBox_, &QCheckBox::toggled, this, &TerritoryPicker::reload);
     connect(grid_, &QTableWidget::currentCellChanged, this, [this] { emit currentChanged(); });
     reload();
 }
@@ -56,14 +56,14 @@ void TerritoryPicker::reload()
     const QString code = before ? before->a : QString();
     // The composition filter needs the whole list for the expansion of codes;
     // the grid shows the filtered rows.
-    list_.load(db_, false, sort_->isChecked(), longNames_);
+    list_.load(db_, false, alphabeticBox_->isChecked(), longNames_);
     QSignalBlocker block(grid_);
     grid_->clearContents();
     int rows = 0;
     grid_->setRowCount(int(list_.all().size()));
     for (size_t i = 0; i < list_.all().size(); ++i) {
         const Territory& t = list_.all()[i];
-        if (!showLpu_->isChecked() && !t.consolidated())
+        if (!showInstitutionsBox_->isChecked() && !t.consolidated())
             continue;
         auto* name = new QTableWidgetItem(t.name(longNames_));
         name->setData(Qt::UserRole, t.a);
@@ -99,15 +99,15 @@ FolderEdit::FolderEdit(Prompter* prompter, const QString& title, QWidget* parent
     : QWidget(parent)
     , prompter_(prompter)
 {
-    edit_ = new QLineEdit(this);
-    browse_ = new QPushButton(QStringLiteral("..."), this);
-    browse_->setFixedWidth(32);
+    lineEdit_ = new QLineEdit(this);
+    browseButton_ = new QPushButton(QStringLiteral("..."), this);
+    browseButton_->setFixedWidth(32);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(edit_);
-    layout->addWidget(browse_);
-    connect(edit_, &QLineEdit::textChanged, this, [this] { emit folderChanged(); });
-    connect(browse_, &QPushButton::clicked, this, [this, title] {
+    layout->addWidget(lineEdit_);
+    layout->addWidget(browseButton_);
+    connect(lineEdit_, &QLineEdit::textChanged, this, [this] { emit folderChanged(); });
+    connect(browseButton_, &QPushButton::clicked, this, [this, title] {
         if (!prompter_)
             return;
         if (const auto chosen = prompter_->chooseFolder(title, folder()))
@@ -117,12 +117,12 @@ FolderEdit::FolderEdit(Prompter* prompter, const QString& title, QWidget* parent
 
 QString FolderEdit::folder() const
 {
-    return edit_->text().trimmed();
+    return lineEdit_->text().trimmed();
 }
 
 void FolderEdit::setFolder(const QString& folder)
 {
-    edit_->setText(folder);
+    lineEdit_->setText(folder);
 }
 
 void AllTablesBox::nextCheckState()

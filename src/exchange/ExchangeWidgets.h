@@ -41,8 +41,8 @@ public:
     const TerritoryList& list() const { return list_; }
 
     QTableWidget* grid() const { return grid_; }
-    QCheckBox* sortBox() const { return sort_; }
-    QCheckBox* showLpuBox() const { return showLpu_; }
+    QCheckBox* sortBox() const { return alphabeticBox_; }
+    QCheckBox* showLpuBox() const { return showInstitutionsBox_; }
 
 signals:
     void currentChanged();
@@ -54,8 +54,8 @@ private:
     bool longNames_;
     TerritoryList list_;
     QTableWidget* grid_ = nullptr;
-    QCheckBox* sort_ = nullptr;
-    QCheckBox* showLpu_ = nullptr;
+    QCheckBox* alphabeticBox_ = nullptr;
+    QCheckBox* showInstitutionsBox_ = nullptr;
 };
 
 // A folder line with a button that opens the folder dialog.
@@ -66,16 +66,16 @@ public:
     void setPrompter(Prompter* prompter) { prompter_ = prompter; }
     QString folder() const;
     void setFolder(const QString& folder);
-    QLineEdit* edit() const { return edit_; }
-    QPushButton* browseButton() const { return browse_; }
+    QLineEdit* edit() const { return lineEdit_; }
+    QPushButton* browseButton() const { return browseButton_; }
 
 signals:
     void folderChanged();
 
 private:
     Prompter* prompter_ = nullptr;
-    QLineEdit* edit_ = nullptr;
-    QPushButton* browse_ = nullptr;
+    QLineEdit* lineEdit_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
 };
 
 // The three-state box of all tables: a click only checks or clears it;

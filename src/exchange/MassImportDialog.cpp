@@ -19,70 +19,69 @@
 namespace vexa::exchange {
 
 namespace {
-const QString WindowName = QStringLiteral("TfImportAll");
 const QString FolderKey = QStringLiteral("DirectoryEdit1.Text");
 } // namespace
 
 MassImportDialog::MassImportDialog(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(WindowName);
+    setObjectName(MassImportDialogName);
     setWindowTitle(QStringLiteral("Массовая загрузка данных"));
     setModal(true);
     setMinimumSize(402, 500);
 
-    DirectoryEdit1 = new FolderEdit(nullptr, QStringLiteral("Укажите папку, из которой будут загружены данные"), this);
-    btniAll = new QPushButton(QStringLiteral("importAll"), this);
-    btnJournal = new QPushButton(QStringLiteral("Журнал"), this);
-    btnJournal->setToolTip(QStringLiteral("Открывает журнал прошлых загрузок"));
-    ProgressBar2 = new QProgressBar(this);
-    Label1 = new QLabel(this);
-    ProgressBar1 = new QProgressBar(this);
-    lblResult = new QLabel(QStringLiteral("Результаты загрузки:"), this);
+    folderEdit_ = new FolderEdit(nullptr, QStringLiteral("Укажите папку, из которой будут загружены данные"), this);
+    importButton_ = new QPushButton(QStringLiteral("importAll"), this);
+    journalButton_ = new QPushButton(QStringLiteral("Журнал"), this);
+    journalButton_->setToolTip(QStringLiteral("Открывает журнал прошлых загрузок"));
+    filesGauge_ = new QProgressBar(this);
+    fileCounter_ = new QLabel(this);
+    recordsGauge_ = new QProgressBar(this);
+    resultLabel_ = new QLabel(QStringLiteral("Результаты загрузки:"), this);
     counters_ = new QWidget(this);
-    lblAdd = new QLabel(QStringLiteral("0"), counters_);
-    lblUpdate = new QLabel(QStringLiteral("0"), counters_);
-    lblError = new QLabel(QStringLiteral("0"), counters_);
+    addedLabel_ = new QLabel(QStringLiteral("0"), counters_);
+    updatedLabel_ = new QLabel(QStringLiteral("0"), counters_);
+    errorLabel_ = new QLabel(QStringLiteral("0"), counters_);
     auto* grid = new QGridLayout(counters_);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(lblResult, 0, 0, 1, 2);
+    grid->addWidget(resultLabel_, 0, 0, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Добавлено:"), counters_), 1, 0);
-    grid->addWidget(lblAdd, 1, 1);
+    grid->addWidget(addedLabel_, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Обновлено:"), counters_), 2, 0);
-    grid->addWidget(lblUpdate, 2, 1);
+    grid->addWidget(updatedLabel_, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("Ошибочных:"), counters_), 3, 0);
-    grid->addWidget(lblError, 3, 1);
+    grid->addWidget(errorLabel_, 3, 1);
     grid->setColumnStretch(2, 1);
-    Label4 = new QLabel(this);
-    QFont bold = Label4->font();
+    status_ = new QLabel(this);
+    QFont bold = status_->font();
     bold.setBold(true);
-    Label4->setFont(bold);
-    memResult = new QPlainTextEdit(this);
-    memResult->setReadOnly(true);
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setToolTip(QStringLiteral("Закрывает окно загрузки"));
+    status_->setFont(bold);
+    report_ = new QPlainTextEdit(this);
+    report_->setReadOnly(true);
+    closeButton_ = new QPushButton(QStringLiteral("Закрыть"), this);
+    closeButton_->setToolTip(QStringLiteral("Закрывает окно загрузки"));
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btniAll);
-    buttons->addWidget(btnJournal);
+    buttons->addWidget(importButton_);
+    buttons->addWidget(journalButton_);
     buttons->addStretch();
-    buttons->addWidget(btnClose);
+    buttons->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Укажите папку, из которой будут загружены данные"), this));
-    layout->addWidget(DirectoryEdit1);
-    layout->addWidget(ProgressBar2);
-    layout->addWidget(Label1);
-    layout->addWidget(ProgressBar1);
+    layout->addWidget(folderEdit_);
+    layout->addWidget(filesGauge_);
+    layout->addWidget(fileCounter_);
+    layout->addWidget(recordsGauge_);
     layout->addWidget(counters_);
-    layout->addWidget(Label4);
-    layout->addWidget(memResult, 1);
+    layout->addWidget(status_);
+    layout->addWidget(report_, 1);
     layout->addLayout(buttons);
     resize(520, 560);
     showCounters(false);
 
-    connect(btniAll, &QPushButton::clicked, this, &MassImportDialog::btniAllClick);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnJournal, &QPushButton::clicked, this, [this] {
+    connect(importButton_, &QPushButton::clicked, this, &MassImportDialog::importClick);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(journalButton_, &QPushButton::clicked, this, [this] {
         if (ctx_)
             openJournal(*ctx_->launcher, *ctx_->prompter, QDir(ctx_->programFolder).filePath(ImportJournalName));
     });
@@ -90,19 +89,19 @@ MassImportDialog::MassImportDialog(QWidget* parent)
 
 MassImportDialog::~MassImportDialog()
 {
-    delete files_;
-    delete records_;
+    delete filesProgress_;
+    delete recordsProgress_;
 }
 
 void MassImportDialog::prepare(const ExchangeContext& context)
 {
     ctx_ = context;
-    DirectoryEdit1->setPrompter(ctx_->prompter);
+    folderEdit_->setPrompter(ctx_->prompter);
     if (ctx_->state)
-        DirectoryEdit1->setFolder(ctx_->state->value(WindowName, FolderKey).toString());
-    Label4->clear();
-    memResult->clear();
-    Label1->clear();
+        folderEdit_->setFolder(ctx_->state->value(MassImportDialogName, FolderKey).toString());
+    status_->clear();
+    report_->clear();
+    fileCounter_->clear();
     showCounters(false);
 }
 
@@ -111,7 +110,7 @@ int MassImportDialog::execFor(const ExchangeContext& context)
     prepare(context);
     const int r = exec();
     if (ctx_->state)
-        ctx_->state->setValue(WindowName, FolderKey, DirectoryEdit1->folder());
+        ctx_->state->setValue(MassImportDialogName, FolderKey, folderEdit_->folder());
     return r;
 }
 
@@ -120,88 +119,88 @@ void MassImportDialog::showCounters(bool visible)
     counters_->setVisible(visible);
 }
 
-void MassImportDialog::btniAllClick()
+void MassImportDialog::importClick()
 {
     if (!ctx_ || running_)
         return;
     Prompter& prompter = *ctx_->prompter;
-    delete files_;
-    delete records_;
-    files_ = new RunProgress(ProgressBar2);
-    records_ = new RunProgress(ProgressBar1);
-    MassImport mass(*ctx_->db, *ctx_->rights, *files_, *records_, *ctx_->clock, ctx_->programFolder);
+    delete filesProgress_;
+    delete recordsProgress_;
+    filesProgress_ = new RunProgress(filesGauge_);
+    recordsProgress_ = new RunProgress(recordsGauge_);
+    MassImport mass(*ctx_->db, *ctx_->rights, *filesProgress_, *recordsProgress_, *ctx_->clock, ctx_->programFolder);
     mass.setObserver(this);
     mass.setBeep([] { QApplication::beep(); });
-    Label4->clear();
+    status_->clear();
     running_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        count_ = int(xmlFiles(DirectoryEdit1->folder()).size());
-        Label1->setText(QStringLiteral("0/%1").arg(count_));
-        last_ = mass.run(DirectoryEdit1->folder());
+        count_ = int(xmlFiles(folderEdit_->folder()).size());
+        fileCounter_->setText(QStringLiteral("0/%1").arg(count_));
+        last_ = mass.run(folderEdit_->folder());
     } catch (const ImportRefused& e) {
         QApplication::restoreOverrideCursor();
         running_ = false;
-        Label1->clear();
+        fileCounter_->clear();
         prompter.message(caption::Error, e.message(), MessageIcon::Error);
-        DirectoryEdit1->edit()->setFocus();
+        folderEdit_->edit()->setFocus();
         return;
     } catch (...) {
         QApplication::restoreOverrideCursor();
         running_ = false;
-        btnClose->setEnabled(true);
+        closeButton_->setEnabled(true);
         throw;
     }
     QApplication::restoreOverrideCursor();
     running_ = false;
-    btnClose->setEnabled(true);
+    closeButton_->setEnabled(true);
     showCounters(false);
     const int n = last_->counted;
-    Label1->setText(QStringLiteral("%1/%1").arg(n));
-    Label4->setText(last_->status());
-    Label4->setStyleSheet(last_->errors() ? QStringLiteral("color: red") : QString());
+    fileCounter_->setText(QStringLiteral("%1/%1").arg(n));
+    status_->setText(last_->status());
+    status_->setStyleSheet(last_->errors() ? QStringLiteral("color: red") : QString());
     if (!last_->unmovable.isEmpty())
-        memResult->appendPlainText(QStringLiteral("Не удалось переместить из папки: ") +
+        report_->appendPlainText(QStringLiteral("Не удалось переместить из папки: ") +
                                    last_->unmovable.join(QStringLiteral(", ")));
-    ProgressBar2->setValue(0);
+    filesGauge_->setValue(0);
 }
 
 void MassImportDialog::fileStarted(int k, int n, const QString& baseName)
 {
-    Label1->setText(QStringLiteral("%1/%2 (%3)").arg(k).arg(n).arg(baseName));
-    lblResult->setText(QStringLiteral("Результаты загрузки:"));
-    lblAdd->setText(QStringLiteral("0"));
-    lblUpdate->setText(QStringLiteral("0"));
-    lblError->setText(QStringLiteral("0"));
-    memResult->clear();
+    fileCounter_->setText(QStringLiteral("%1/%2 (%3)").arg(k).arg(n).arg(baseName));
+    resultLabel_->setText(QStringLiteral("Результаты загрузки:"));
+    addedLabel_->setText(QStringLiteral("0"));
+    updatedLabel_->setText(QStringLiteral("0"));
+    errorLabel_->setText(QStringLiteral("0"));
+    report_->clear();
     showCounters(true);
-    btnClose->setEnabled(false);
+    closeButton_->setEnabled(false);
     QApplication::processEvents();
 }
 
 void MassImportDialog::fileFinished(const MassFile&)
 {
-    btnClose->setEnabled(true);
+    closeButton_->setEnabled(true);
     QApplication::processEvents();
 }
 
 void MassImportDialog::started(int total)
 {
-    lblResult->setText(QStringLiteral("Результаты загрузки (всего записей: %1):").arg(total));
+    resultLabel_->setText(QStringLiteral("Результаты загрузки (всего записей: %1):").arg(total));
 }
 
 void MassImportDialog::countersChanged(const ImportCounters& c)
 {
-    lblAdd->setText(QString::number(c.added));
-    lblUpdate->setText(QString::number(c.updated));
-    lblError->setText(QString::number(c.errors));
-    if (records_)
-        records_->isStopRequested(); // keeps the window alive; the batch stops between files only
+    addedLabel_->setText(QString::number(c.added));
+    updatedLabel_->setText(QString::number(c.updated));
+    errorLabel_->setText(QString::number(c.errors));
+    if (recordsProgress_)
+        recordsProgress_->isStopRequested(); // keeps the window alive; the batch stops between files only
 }
 
 void MassImportDialog::reportLine(const QString& line)
 {
-    memResult->appendPlainText(line);
+    report_->appendPlainText(line);
 }
 
 // "Закрыть" is enabled between files only; pressed during a batch it stops
@@ -210,8 +209,8 @@ void MassImportDialog::reject()
 {
     if (!running_)
         QDialog::reject();
-    else if (files_)
-        files_->requestStop();
+    else if (filesProgress_)
+        filesProgress_->requestStop();
 }
 
 } // namespace vexa::exchange

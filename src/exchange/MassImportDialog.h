@@ -19,6 +19,9 @@ namespace vexa::exchange {
 class FolderEdit;
 class RunProgress;
 
+// The form name: the object name and the window-state key.
+inline const QString MassImportDialogName = QStringLiteral("TfImportAll");
+
 class MassImportDialog : public QDialog, public MassObserver {
     Q_OBJECT
 public:
@@ -29,18 +32,18 @@ public:
     int execFor(const ExchangeContext& context);
     // Prepares the window for a session without showing it (the command and tests).
     void prepare(const ExchangeContext& context);
-    // The button "importAll".
-    void btniAllClick();
+    // "importAll": imports every exchange file of the folder.
+    void importClick();
 
-    FolderEdit* folderEdit() const { return DirectoryEdit1; }
-    QPushButton* importButton() const { return btniAll; }
-    QPushButton* journalButton() const { return btnJournal; }
-    QPushButton* closeButton() const { return btnClose; }
-    QLabel* fileCounter() const { return Label1; }
-    QLabel* status() const { return Label4; }
-    QLabel* resultLabel() const { return lblResult; }
-    QPlainTextEdit* report() const { return memResult; }
-    QProgressBar* filesGauge() const { return ProgressBar2; }
+    FolderEdit* folderEdit() const { return folderEdit_; }
+    QPushButton* importButton() const { return importButton_; }
+    QPushButton* journalButton() const { return journalButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
+    QLabel* fileCounter() const { return fileCounter_; }
+    QLabel* status() const { return status_; }
+    QLabel* resultLabel() const { return resultLabel_; }
+    QPlainTextEdit* report() const { return report_; }
+    QProgressBar* filesGauge() const { return filesGauge_; }
     const std::optional<MassImportResult>& lastResult() const { return last_; }
 
     // MassObserver
@@ -60,23 +63,23 @@ private:
     bool running_ = false;
     int count_ = 0;
     std::optional<MassImportResult> last_;
-    RunProgress* files_ = nullptr;
-    RunProgress* records_ = nullptr;
+    RunProgress* filesProgress_ = nullptr;
+    RunProgress* recordsProgress_ = nullptr;
 
-    FolderEdit* DirectoryEdit1 = nullptr;
-    QPushButton* btniAll = nullptr;
-    QPushButton* btnJournal = nullptr;
-    QProgressBar* ProgressBar2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QLabel* lblResult = nullptr;
+    FolderEdit* folderEdit_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    QPushButton* journalButton_ = nullptr;
+    QProgressBar* filesGauge_ = nullptr;
+    QLabel* fileCounter_ = nullptr;
+    QProgressBar* recordsGauge_ = nullptr;
+    QLabel* resultLabel_ = nullptr;
     QWidget* counters_ = nullptr;
-    QLabel* lblAdd = nullptr;
-    QLabel* lblUpdate = nullptr;
-    QLabel* lblError = nullptr;
-    QLabel* Label4 = nullptr;
-    QPlainTextEdit* memResult = nullptr;
-    QPushButton* btnClose = nullptr;
+    QLabel* addedLabel_ = nullptr;
+    QLabel* updatedLabel_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPlainTextEdit* report_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
 };
 
 } // namespace vexa::exchange

@@ -34,27 +34,27 @@ ExportFileWindow::ExportFileWindow(const ExchangeContext& context, const QString
     setObjectName(windowName);
     setWindowTitle(caption);
     setModal(true);
-    deTo = new FolderEdit(ctx_.prompter, QStringLiteral("Выгрузить в папку"), this);
+    folderEdit_ = new FolderEdit(ctx_.prompter, QStringLiteral("Выгрузить в папку"), this);
     const QString remembered = ctx_.state ? ctx_.state->value(windowName_, FolderKey).toString() : QString();
-    deTo->setFolder(remembered.isEmpty() ? QDir::homePath() : remembered);
-    lblFile = new QLabel(this);
-    btnOK = new QPushButton(QStringLiteral("Выгрузить"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    btnJournal = new QPushButton(QStringLiteral("Журнал"), this);
-    btnJournal->setToolTip(QStringLiteral("Открывает журнал прошлых выгрузок"));
+    folderEdit_->setFolder(remembered.isEmpty() ? QDir::homePath() : remembered);
+    fileLabel_ = new QLabel(this);
+    exportButton_ = new QPushButton(QStringLiteral("Выгрузить"), this);
+    exportButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("Отмена"), this);
+    journalButton_ = new QPushButton(QStringLiteral("Журнал"), this);
+    journalButton_->setToolTip(QStringLiteral("Открывает журнал прошлых выгрузок"));
 
     auto* folder = new QGroupBox(QStringLiteral(" Выгрузить в папку "), this);
     auto* folderLayout = new QVBoxLayout(folder);
-    folderLayout->addWidget(deTo);
+    folderLayout->addWidget(folderEdit_);
     auto* file = new QHBoxLayout;
     file->addWidget(new QLabel(QStringLiteral("Выгружаемый файл:"), this));
-    file->addWidget(lblFile, 1);
+    file->addWidget(fileLabel_, 1);
     buttons_ = new QHBoxLayout;
-    buttons_->addWidget(btnJournal);
+    buttons_->addWidget(journalButton_);
     buttons_->addStretch();
-    buttons_->addWidget(btnOK);
-    buttons_->addWidget(btnCancel);
+    buttons_->addWidget(exportButton_);
+    buttons_->addWidget(cancelButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(folder);
     layout->addLayout(file);
@@ -62,10 +62,10 @@ ExportFileWindow::ExportFileWindow(const ExchangeContext& context, const QString
     layout->addLayout(buttons_);
     resize(520, 200);
 
-    connect(deTo, &FolderEdit::folderChanged, this, &ExportFileWindow::updateFile);
-    connect(btnOK, &QPushButton::clicked, this, &ExportFileWindow::btnOKClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnJournal, &QPushButton::clicked, this, [this] {
+    connect(folderEdit_, &FolderEdit::folderChanged, this, &ExportFileWindow::updateFile);
+    connect(exportButton_, &QPushButton::clicked, this, &ExportFileWindow::exportClick);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(journalButton_, &QPushButton::clicked, this, [this] {
         openJournal(*ctx_.launcher, *ctx_.prompter, QDir(ctx_.programFolder).filePath(ExportJournalName));
     });
     updateFile();
@@ -74,12 +74,12 @@ ExportFileWindow::ExportFileWindow(const ExchangeContext& context, const QString
 ExportFileWindow::~ExportFileWindow()
 {
     if (ctx_.state)
-        ctx_.state->setValue(windowName_, FolderKey, deTo->folder());
+        ctx_.state->setValue(windowName_, FolderKey, folderEdit_->folder());
 }
 
 QString ExportFileWindow::fileName() const
 {
-    QString f = deTo->folder();
+    QString f = folderEdit_->folder();
     if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
         f += QLatin1Char('/');
     return f + name_;
@@ -87,10 +87,10 @@ QString ExportFileWindow::fileName() const
 
 void ExportFileWindow::updateFile()
 {
-    lblFile->setText(fileName());
+    fileLabel_->setText(fileName());
 }
 
-void ExportFileWindow::btnOKClick()
+void ExportFileWindow::exportClick()
 {
     Prompter& prompter = *ctx_.prompter;
     BusyCursor busy;
@@ -108,7 +108,7 @@ void ExportFileWindow::btnOKClick()
 }
 
 ReferenceExportDialog::ReferenceExportDialog(const ExchangeContext& context, QWidget* parent)
-    : ExportFileWindow(context, QStringLiteral("TfExportSpr"), QStringLiteral("Выгрузка справочной информации"),
+    : ExportFileWindow(context, ReferenceExportDialogName, QStringLiteral("Выгрузка справочной информации"),
                        ReferenceFileName, parent)
 {
 }

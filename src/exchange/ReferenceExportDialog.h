@@ -22,10 +22,10 @@ class ExportFileWindow : public QDialog {
 public:
     ~ExportFileWindow() override;
 
-    FolderEdit* folderEdit() const { return deTo; }
-    QLabel* fileLabel() const { return lblFile; }
-    QPushButton* exportButton() const { return btnOK; }
-    QPushButton* journalButton() const { return btnJournal; }
+    FolderEdit* folderEdit() const { return folderEdit_; }
+    QLabel* fileLabel() const { return fileLabel_; }
+    QPushButton* exportButton() const { return exportButton_; }
+    QPushButton* journalButton() const { return journalButton_; }
     // The folder with a trailing separator, then the file name.
     QString fileName() const;
 
@@ -40,18 +40,21 @@ protected:
     QDate opened_; // the day the window was opened: VERSION_SPR
 
 private:
-    void btnOKClick();
+    void exportClick();
     void updateFile();
 
     QString windowName_;
     QString name_;
-    FolderEdit* deTo = nullptr;
-    QLabel* lblFile = nullptr;
+    FolderEdit* folderEdit_ = nullptr;
+    QLabel* fileLabel_ = nullptr;
     QHBoxLayout* buttons_ = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QPushButton* btnJournal = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* journalButton_ = nullptr;
 };
+
+// The form name: the object name and the window-state key.
+inline const QString ReferenceExportDialogName = QStringLiteral("TfExportSpr");
 
 class ReferenceExportDialog : public ExportFileWindow {
     Q_OBJECT

@@ -19,12 +19,12 @@ QStringList& chosen()
 } // namespace
 
 StructureExportDialog::StructureExportDialog(const ExchangeContext& context, QWidget* parent)
-    : ExportFileWindow(context, QStringLiteral("TfExportTbl"), QStringLiteral("Выгрузка структуры таблиц"),
+    : ExportFileWindow(context, StructureExportDialogName, QStringLiteral("Выгрузка структуры таблиц"),
                        StructureFileName, parent)
 {
-    btnChoice_ = new QPushButton(QStringLiteral("Выбрать таблицы..."), this);
-    buttons()->insertWidget(1, btnChoice_);
-    connect(btnChoice_, &QPushButton::clicked, this, [this] {
+    chooseTablesButton_ = new QPushButton(QStringLiteral("Выбрать таблицы..."), this);
+    buttons()->insertWidget(1, chooseTablesButton_);
+    connect(chooseTablesButton_, &QPushButton::clicked, this, [this] {
         StructureTablesDialog choice(*ctx_.db, this);
         choice.exec();
         setChosenTables(choice.checkedTables());

@@ -10,12 +10,15 @@ class QListWidget;
 
 namespace vexa::exchange {
 
+// The form name: the object name and the window-state key.
+inline const QString StructureExportDialogName = QStringLiteral("TfExportTbl");
+
 class StructureExportDialog : public ExportFileWindow {
     Q_OBJECT
 public:
     explicit StructureExportDialog(const ExchangeContext& context, QWidget* parent = nullptr);
 
-    QPushButton* chooseTablesButton() const { return btnChoice_; }
+    QPushButton* chooseTablesButton() const { return chooseTablesButton_; }
     // TBLNAME.NTBL of the tables chosen last in this run.
     static QStringList chosenTables();
     static void setChosenTables(const QStringList& tables);
@@ -24,7 +27,7 @@ protected:
     void write(const QString& file) override;
 
 private:
-    QPushButton* btnChoice_ = nullptr;
+    QPushButton* chooseTablesButton_ = nullptr;
 };
 
 } // namespace vexa::exchange

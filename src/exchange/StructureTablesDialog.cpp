@@ -7,7 +7,7 @@ namespace vexa::exchange {
 StructureTablesDialog::StructureTablesDialog(db::Database& db, QWidget* parent)
     : TableRightsDialog(db, QStringLiteral("Выбор таблиц"), QString(), parent)
 {
-    setObjectName(QStringLiteral("TfChoiceTblImpExp"));
+    setObjectName(StructureTablesDialogName);
     checkAllButton()->setText(QStringLiteral("+"));
     checkAllButton()->setToolTip(QStringLiteral("Выбрать все"));
     uncheckAllButton()->setText(QStringLiteral("-"));

@@ -10,6 +10,9 @@
 
 namespace vexa::exchange {
 
+// The form name: the object name and the window-state key.
+inline const QString StructureTablesDialogName = QStringLiteral("TfChoiceTblImpExp");
+
 class StructureTablesDialog : public admin::TableRightsDialog {
     Q_OBJECT
 public:

@@ -16,41 +16,41 @@ ThemeTablesDialog::ThemeTablesDialog(db::Database& db, db::SettingsStore& settin
     , choice_(db, settings, themeCode)
     , prompter_(prompter)
 {
-    setObjectName(QStringLiteral("TFChoiceTbl"));
+    setObjectName(ThemeTablesDialogName);
     setWindowTitle(QStringLiteral("Выбор таблиц"));
     setModal(true);
 
-    list_ = new QListWidget(this);
+    tableList_ = new QListWidget(this);
     for (const ThemeTable& t : choice_.items()) {
-        auto* item = new QListWidgetItem(t.caption, list_);
+        auto* item = new QListWidgetItem(t.caption, tableList_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(t.checked ? Qt::Checked : Qt::Unchecked);
     }
-    checkAll_ = new QPushButton(QStringLiteral("+"), this);
-    checkAll_->setToolTip(QStringLiteral("Выбрать все"));
-    uncheckAll_ = new QPushButton(QStringLiteral("-"), this);
-    uncheckAll_->setToolTip(QStringLiteral("Отменить все"));
-    close_ = new QPushButton(QStringLiteral("&Закрыть"), this);
+    checkAllButton_ = new QPushButton(QStringLiteral("+"), this);
+    checkAllButton_->setToolTip(QStringLiteral("Выбрать все"));
+    uncheckAllButton_ = new QPushButton(QStringLiteral("-"), this);
+    uncheckAllButton_->setToolTip(QStringLiteral("Отменить все"));
+    closeButton_ = new QPushButton(QStringLiteral("&Закрыть"), this);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(checkAll_);
-    buttons->addWidget(uncheckAll_);
+    buttons->addWidget(checkAllButton_);
+    buttons->addWidget(uncheckAllButton_);
     buttons->addStretch();
-    buttons->addWidget(close_);
+    buttons->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(list_);
+    layout->addWidget(tableList_);
     layout->addLayout(buttons);
     resize(520, 420);
 
-    connect(checkAll_, &QPushButton::clicked, this, [this] { show(true); });
-    connect(uncheckAll_, &QPushButton::clicked, this, [this] { show(false); });
-    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(checkAllButton_, &QPushButton::clicked, this, [this] { show(true); });
+    connect(uncheckAllButton_, &QPushButton::clicked, this, [this] { show(false); });
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void ThemeTablesDialog::show(bool checked)
 {
-    for (int i = 0; i < list_->count(); ++i)
-        list_->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < tableList_->count(); ++i)
+        tableList_->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 void ThemeTablesDialog::done(int r)
@@ -58,8 +58,8 @@ void ThemeTablesDialog::done(int r)
     // However the window is closed, the choice is taken as it stands.
     if (!closed_) {
         closed_ = true;
-        for (int i = 0; i < list_->count(); ++i)
-            choice_.setChecked(i, list_->item(i)->checkState() == Qt::Checked);
+        for (int i = 0; i < tableList_->count(); ++i)
+            choice_.setChecked(i, tableList_->item(i)->checkState() == Qt::Checked);
         result_ = choice_.close();
         if (result_.outcome == ThemeTableChoice::Outcome::Refused)
             prompter_.message(caption::Error, text::ChooseTable, MessageIcon::Error);

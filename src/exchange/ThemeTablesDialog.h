@@ -16,6 +16,9 @@ class Prompter;
 
 namespace vexa::exchange {
 
+// The form name: the object name and the window-state key.
+inline const QString ThemeTablesDialogName = QStringLiteral("TFChoiceTbl");
+
 class ThemeTablesDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,10 +31,10 @@ public:
 
     const ThemeTableChoice::Result& result() const { return result_; }
 
-    QListWidget* tables() const { return list_; }
-    QPushButton* checkAllButton() const { return checkAll_; }
-    QPushButton* uncheckAllButton() const { return uncheckAll_; }
-    QPushButton* closeButton() const { return close_; }
+    QListWidget* tables() const { return tableList_; }
+    QPushButton* checkAllButton() const { return checkAllButton_; }
+    QPushButton* uncheckAllButton() const { return uncheckAllButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
 
 public slots:
     void done(int r) override;
@@ -43,10 +46,10 @@ private:
     Prompter& prompter_;
     ThemeTableChoice::Result result_;
     bool closed_ = false;
-    QListWidget* list_ = nullptr;
-    QPushButton* checkAll_ = nullptr;
-    QPushButton* uncheckAll_ = nullptr;
-    QPushButton* close_ = nullptr;
+    QListWidget* tableList_ = nullptr;
+    QPushButton* checkAllButton_ = nullptr;
+    QPushButton* uncheckAllButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
 };
 
 } // namespace vexa::exchange

@@ -58,8 +58,7 @@ ConditionPage::ConditionPage(db::Database& db, ConditionKind kind, bool administ
     auto* split = new QSplitter(Qt::Horizontal, this);
     outer->addWidget(split);
 
-    tables_ = new QListWidget(split);
-    tables_->setObjectName(QStringLiteral("lbTables"));
+    tableList_ = new QListWidget(split);
 
     auto* right = new QWidget(split);
     auto* rightLayout = new QVBoxLayout(right);
@@ -68,29 +67,23 @@ ConditionPage::ConditionPage(db::Database& db, ConditionKind kind, bool administ
     auto* rangeBox = new QGroupBox(QStringLiteral("Диапазон номеров условий"), right);
     auto* rangeLayout = new QGridLayout(rangeBox);
     rangeGrid_ = makeGrid({QStringLiteral("с"), QStringLiteral("по")}, rangeBox);
-    rangeGrid_->setObjectName(QStringLiteral("gridRanges"));
     rangeLayout->addWidget(rangeGrid_, 0, 0, 1, 6);
     const auto numbers = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,8}")), this);
-    first_ = new QLineEdit(rangeBox);
-    first_->setObjectName(QStringLiteral("edUsl1"));
-    first_->setValidator(numbers);
-    last_ = new QLineEdit(rangeBox);
-    last_->setObjectName(QStringLiteral("edUsl2"));
-    last_->setValidator(numbers);
+    firstEdit_ = new QLineEdit(rangeBox);
+    firstEdit_->setValidator(numbers);
+    lastEdit_ = new QLineEdit(rangeBox);
+    lastEdit_->setValidator(numbers);
     rangeLayout->addWidget(new QLabel(QStringLiteral("с"), rangeBox), 1, 0);
-    rangeLayout->addWidget(first_, 1, 1);
+    rangeLayout->addWidget(firstEdit_, 1, 1);
     rangeLayout->addWidget(new QLabel(QStringLiteral("по"), rangeBox), 1, 2);
-    rangeLayout->addWidget(last_, 1, 3);
+    rangeLayout->addWidget(lastEdit_, 1, 3);
     auto* rangeButtons = new QHBoxLayout;
-    addRange_ = new QPushButton(QStringLiteral("Добавить"), rangeBox);
-    addRange_->setObjectName(QStringLiteral("btnRangeAdd"));
-    saveRange_ = new QPushButton(QStringLiteral("Сохранить"), rangeBox);
-    saveRange_->setObjectName(QStringLiteral("btnRangeSave"));
-    deleteRange_ = new QPushButton(QStringLiteral("Удалить"), rangeBox);
-    deleteRange_->setObjectName(QStringLiteral("btnRangeDelete"));
-    rangeButtons->addWidget(addRange_);
-    rangeButtons->addWidget(saveRange_);
-    rangeButtons->addWidget(deleteRange_);
+    addRangeButton_ = new QPushButton(QStringLiteral("Добавить"), rangeBox);
+    saveRangeButton_ = new QPushButton(QStringLiteral("Сохранить"), rangeBox);
+    deleteRangeButton_ = new QPushButton(QStringLiteral("Удалить"), rangeBox);
+    rangeButtons->addWidget(addRangeButton_);
+    rangeButtons->addWidget(saveRangeButton_);
+    rangeButtons->addWidget(deleteRangeButton_);
     rangeButtons->addStretch();
     rangeLayout->addLayout(rangeButtons, 2, 0, 1, 6);
     rightLayout->addWidget(rangeBox, 1);
@@ -101,7 +94,6 @@ ConditionPage::ConditionPage(db::Database& db, ConditionKind kind, bool administ
     if (control)
         headers << QStringLiteral("МГ");
     conditionGrid_ = makeGrid(headers, condBox);
-    conditionGrid_->setObjectName(QStringLiteral("gridConditions"));
     conditionGrid_->horizontalHeader()->setStretchLastSection(!control);
     conditionGrid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     if (control) {
@@ -109,36 +101,30 @@ ConditionPage::ConditionPage(db::Database& db, ConditionKind kind, bool administ
         conditionGrid_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     }
     condLayout->addWidget(conditionGrid_, 0, 0, 1, 4);
-    number_ = new QLineEdit(condBox);
-    number_->setObjectName(QStringLiteral("edA1"));
-    number_->setValidator(numbers);
-    number_->setMaximumWidth(110);
-    text_ = new QLineEdit(condBox);
-    text_->setObjectName(QStringLiteral("edA2"));
-    text_->setMaxLength(254);
-    mg_ = new QLineEdit(condBox);
-    mg_->setObjectName(QStringLiteral("edMG"));
-    mg_->setMaxLength(5);
-    mg_->setMaximumWidth(70);
-    mg_->setVisible(control);
+    numberEdit_ = new QLineEdit(condBox);
+    numberEdit_->setValidator(numbers);
+    numberEdit_->setMaximumWidth(110);
+    textEdit_ = new QLineEdit(condBox);
+    textEdit_->setMaxLength(254);
+    interYearEdit_ = new QLineEdit(condBox);
+    interYearEdit_->setMaxLength(5);
+    interYearEdit_->setMaximumWidth(70);
+    interYearEdit_->setVisible(control);
     condLayout->addWidget(new QLabel(QStringLiteral("№ условия"), condBox), 1, 0);
-    condLayout->addWidget(number_, 1, 1);
+    condLayout->addWidget(numberEdit_, 1, 1);
     auto* mgLabel = new QLabel(QStringLiteral("МГ"), condBox);
     mgLabel->setVisible(control);
     condLayout->addWidget(mgLabel, 1, 2);
-    condLayout->addWidget(mg_, 1, 3);
+    condLayout->addWidget(interYearEdit_, 1, 3);
     condLayout->addWidget(new QLabel(control ? QStringLiteral("Условие") : QStringLiteral("Формула"), condBox), 2, 0);
-    condLayout->addWidget(text_, 2, 1, 1, 3);
+    condLayout->addWidget(textEdit_, 2, 1, 1, 3);
     auto* condButtons = new QHBoxLayout;
-    addCondition_ = new QPushButton(QStringLiteral("Добавить"), condBox);
-    addCondition_->setObjectName(QStringLiteral("btnConditionAdd"));
-    saveCondition_ = new QPushButton(QStringLiteral("Сохранить"), condBox);
-    saveCondition_->setObjectName(QStringLiteral("btnConditionSave"));
-    deleteCondition_ = new QPushButton(QStringLiteral("Удалить"), condBox);
-    deleteCondition_->setObjectName(QStringLiteral("btnConditionDelete"));
-    condButtons->addWidget(addCondition_);
-    condButtons->addWidget(saveCondition_);
-    condButtons->addWidget(deleteCondition_);
+    addConditionButton_ = new QPushButton(QStringLiteral("Добавить"), condBox);
+    saveConditionButton_ = new QPushButton(QStringLiteral("Сохранить"), condBox);
+    deleteConditionButton_ = new QPushButton(QStringLiteral("Удалить"), condBox);
+    condButtons->addWidget(addConditionButton_);
+    condButtons->addWidget(saveConditionButton_);
+    condButtons->addWidget(deleteConditionButton_);
     condButtons->addStretch();
     condLayout->addLayout(condButtons, 3, 0, 1, 4);
     rightLayout->addWidget(condBox, 2);
@@ -147,20 +133,21 @@ ConditionPage::ConditionPage(db::Database& db, ConditionKind kind, bool administ
 
     // Everyone but the administrator only reads.
     const bool edits = store_.mayChange();
-    for (QWidget* w : std::initializer_list<QWidget*>{first_, last_, number_, text_, mg_})
+    for (QWidget* w : std::initializer_list<QWidget*>{firstEdit_, lastEdit_, numberEdit_, textEdit_, interYearEdit_})
         static_cast<QLineEdit*>(w)->setReadOnly(!edits);
-    for (QPushButton* b : {addRange_, saveRange_, deleteRange_, addCondition_, saveCondition_, deleteCondition_})
+    for (QPushButton* b : {addRangeButton_, saveRangeButton_, deleteRangeButton_, addConditionButton_,
+                           saveConditionButton_, deleteConditionButton_})
         b->setVisible(edits);
 
-    connect(tables_, &QListWidget::currentRowChanged, this, [this] { tableChanged(); });
+    connect(tableList_, &QListWidget::currentRowChanged, this, [this] { tableChanged(); });
     connect(rangeGrid_, &QTableWidget::currentCellChanged, this, [this] { rangeChanged(); });
     connect(conditionGrid_, &QTableWidget::currentCellChanged, this, [this] { conditionChanged(); });
-    connect(addRange_, &QPushButton::clicked, this, &ConditionPage::addRangeClick);
-    connect(saveRange_, &QPushButton::clicked, this, &ConditionPage::saveRangeClick);
-    connect(deleteRange_, &QPushButton::clicked, this, &ConditionPage::deleteRangeClick);
-    connect(addCondition_, &QPushButton::clicked, this, &ConditionPage::addConditionClick);
-    connect(saveCondition_, &QPushButton::clicked, this, &ConditionPage::saveConditionClick);
-    connect(deleteCondition_, &QPushButton::clicked, this, &ConditionPage::deleteConditionClick);
+    connect(addRangeButton_, &QPushButton::clicked, this, &ConditionPage::addRangeClick);
+    connect(saveRangeButton_, &QPushButton::clicked, this, &ConditionPage::saveRangeClick);
+    connect(deleteRangeButton_, &QPushButton::clicked, this, &ConditionPage::deleteRangeClick);
+    connect(addConditionButton_, &QPushButton::clicked, this, &ConditionPage::addConditionClick);
+    connect(saveConditionButton_, &QPushButton::clicked, this, &ConditionPage::saveConditionClick);
+    connect(deleteConditionButton_, &QPushButton::clicked, this, &ConditionPage::deleteConditionClick);
 
     fillTables(themeCode);
 }
@@ -183,15 +170,15 @@ bool ConditionPage::attempt(F&& work)
 void ConditionPage::fillTables(const QString& themeCode)
 {
     filling_ = true;
-    tables_->clear();
+    tableList_->clear();
     tableNumbers_.clear();
     for (const workspace::TableInfo* t : catalog_.tablesOfTheme(themeCode)) {
-        tables_->addItem(t->formText() + QLatin1Char(' ') + t->tableText() + QLatin1Char(' ') + t->title.trimmed());
+        tableList_->addItem(t->formText() + QLatin1Char(' ') + t->tableText() + QLatin1Char(' ') + t->title.trimmed());
         tableNumbers_.push_back(t->ntbl);
     }
     filling_ = false;
     if (!tableNumbers_.empty())
-        tables_->setCurrentRow(0);
+        tableList_->setCurrentRow(0);
     else
         tableChanged();
 }
@@ -202,16 +189,16 @@ bool ConditionPage::selectTable(int ntbl)
     if (it == tableNumbers_.cend())
         return false;
     const int row = int(it - tableNumbers_.cbegin());
-    if (tables_->currentRow() == row)
+    if (tableList_->currentRow() == row)
         tableChanged();
     else
-        tables_->setCurrentRow(row);
+        tableList_->setCurrentRow(row);
     return true;
 }
 
 int ConditionPage::currentTable() const
 {
-    const int row = tables_->currentRow();
+    const int row = tableList_->currentRow();
     return row >= 0 && row < int(tableNumbers_.size()) ? tableNumbers_[std::size_t(row)] : 0;
 }
 
@@ -258,11 +245,11 @@ void ConditionPage::rangeChanged()
         return;
     const int row = rangeGrid_->currentRow();
     if (row >= 0 && row < int(ranges_.size())) {
-        first_->setText(ranges_[std::size_t(row)].first);
-        last_->setText(ranges_[std::size_t(row)].last);
+        firstEdit_->setText(ranges_[std::size_t(row)].first);
+        lastEdit_->setText(ranges_[std::size_t(row)].last);
     } else {
-        first_->clear();
-        last_->clear();
+        firstEdit_->clear();
+        lastEdit_->clear();
     }
     fillConditions(QString());
 }
@@ -306,13 +293,13 @@ void ConditionPage::conditionChanged()
     const int row = conditionGrid_->currentRow();
     if (row >= 0 && row < int(conditions_.size())) {
         const Condition& c = conditions_[std::size_t(row)];
-        number_->setText(c.number);
-        text_->setText(c.text);
-        mg_->setText(c.mg);
+        numberEdit_->setText(c.number);
+        textEdit_->setText(c.text);
+        interYearEdit_->setText(c.mg);
     } else {
-        number_->clear();
-        text_->clear();
-        mg_->clear();
+        numberEdit_->clear();
+        textEdit_->clear();
+        interYearEdit_->clear();
     }
 }
 
@@ -322,7 +309,7 @@ void ConditionPage::addRangeClick()
     if (!store_.mayChange() || ntbl <= 0)
         return;
     ConditionRange added;
-    if (attempt([&] { added = store_.addRange(ntbl, first_->text(), last_->text()); }))
+    if (attempt([&] { added = store_.addRange(ntbl, firstEdit_->text(), lastEdit_->text()); }))
         fillRanges(added.id);
 }
 
@@ -332,7 +319,7 @@ void ConditionPage::saveRangeClick()
     if (!store_.mayChange() || row < 0 || row >= int(ranges_.size()))
         return;
     const int id = ranges_[std::size_t(row)].id;
-    if (attempt([&] { store_.updateRange(id, first_->text(), last_->text()); }))
+    if (attempt([&] { store_.updateRange(id, firstEdit_->text(), lastEdit_->text()); }))
         fillRanges(id);
 }
 
@@ -352,8 +339,9 @@ void ConditionPage::addConditionClick()
 {
     if (!store_.mayChange())
         return;
+    const Condition entered{numberEdit_->text(), textEdit_->text(), interYearEdit_->text()};
     Condition saved;
-    if (attempt([&] { saved = store_.save(QString(), {number_->text(), text_->text(), mg_->text()}, theme_, year_); }))
+    if (attempt([&] { saved = store_.save(QString(), entered, theme_, year_); }))
         fillConditions(saved.number);
 }
 
@@ -363,8 +351,9 @@ void ConditionPage::saveConditionClick()
     if (!store_.mayChange() || row < 0 || row >= int(conditions_.size()))
         return;
     const QString previous = conditions_[std::size_t(row)].number;
+    const Condition entered{numberEdit_->text(), textEdit_->text(), interYearEdit_->text()};
     Condition saved;
-    if (attempt([&] { saved = store_.save(previous, {number_->text(), text_->text(), mg_->text()}, theme_, year_); }))
+    if (attempt([&] { saved = store_.save(previous, entered, theme_, year_); }))
         fillConditions(saved.number);
 }
 

@@ -41,20 +41,20 @@ public:
     void selectRange(int index);
     void selectCondition(int index);
 
-    QListWidget* tableList() const { return tables_; }
+    QListWidget* tableList() const { return tableList_; }
     QTableWidget* rangeGrid() const { return rangeGrid_; }
     QTableWidget* conditionGrid() const { return conditionGrid_; }
-    QLineEdit* firstEdit() const { return first_; }
-    QLineEdit* lastEdit() const { return last_; }
-    QLineEdit* numberEdit() const { return number_; }
-    QLineEdit* textEdit() const { return text_; }
-    QLineEdit* mgEdit() const { return mg_; }
-    QPushButton* addRangeButton() const { return addRange_; }
-    QPushButton* saveRangeButton() const { return saveRange_; }
-    QPushButton* deleteRangeButton() const { return deleteRange_; }
-    QPushButton* addConditionButton() const { return addCondition_; }
-    QPushButton* saveConditionButton() const { return saveCondition_; }
-    QPushButton* deleteConditionButton() const { return deleteCondition_; }
+    QLineEdit* firstEdit() const { return firstEdit_; }
+    QLineEdit* lastEdit() const { return lastEdit_; }
+    QLineEdit* numberEdit() const { return numberEdit_; }
+    QLineEdit* textEdit() const { return textEdit_; }
+    QLineEdit* interYearEdit() const { return interYearEdit_; }
+    QPushButton* addRangeButton() const { return addRangeButton_; }
+    QPushButton* saveRangeButton() const { return saveRangeButton_; }
+    QPushButton* deleteRangeButton() const { return deleteRangeButton_; }
+    QPushButton* addConditionButton() const { return addConditionButton_; }
+    QPushButton* saveConditionButton() const { return saveConditionButton_; }
+    QPushButton* deleteConditionButton() const { return deleteConditionButton_; }
 
     // The administrator's commands (nothing happens for anyone else).
     void addRangeClick();
@@ -84,20 +84,20 @@ private:
     std::vector<Condition> conditions_;
     bool filling_ = false;
 
-    QListWidget* tables_ = nullptr;
+    QListWidget* tableList_ = nullptr;
     QTableWidget* rangeGrid_ = nullptr;
     QTableWidget* conditionGrid_ = nullptr;
-    QLineEdit* first_ = nullptr;
-    QLineEdit* last_ = nullptr;
-    QLineEdit* number_ = nullptr;
-    QLineEdit* text_ = nullptr;
-    QLineEdit* mg_ = nullptr;
-    QPushButton* addRange_ = nullptr;
-    QPushButton* saveRange_ = nullptr;
-    QPushButton* deleteRange_ = nullptr;
-    QPushButton* addCondition_ = nullptr;
-    QPushButton* saveCondition_ = nullptr;
-    QPushButton* deleteCondition_ = nullptr;
+    QLineEdit* firstEdit_ = nullptr;
+    QLineEdit* lastEdit_ = nullptr;
+    QLineEdit* numberEdit_ = nullptr;
+    QLineEdit* textEdit_ = nullptr;
+    QLineEdit* interYearEdit_ = nullptr;
+    QPushButton* addRangeButton_ = nullptr;
+    QPushButton* saveRangeButton_ = nullptr;
+    QPushButton* deleteRangeButton_ = nullptr;
+    QPushButton* addConditionButton_ = nullptr;
+    QPushButton* saveConditionButton_ = nullptr;
+    QPushButton* deleteConditionButton_ = nullptr;
 };
 
 } // namespace vexa::settings

@@ -26,7 +26,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -74,10 +73,9 @@ QIcon swatch(int number)
     return QIcon(p);
 }
 
-QTableWidget* makeGrid(const QStringList& headers, const QString& name, QWidget* parent)
+QTableWidget* makeGrid(const QStringList& headers, QWidget* parent)
 {
     auto* g = new QTableWidget(0, int(headers.size()), parent);
-    g->setObjectName(name);
     g->setHorizontalHeaderLabels(headers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -106,7 +104,7 @@ SettingsDialog::SettingsDialog(ConfigContext context, ConfigMode mode, QWidget* 
       reference_(std::make_unique<TerritoryReference>(ctx_.db, ctx_.administrator))
 {
     BusyCursor busy;
-    setObjectName(ConfigWindowName);
+    setObjectName(SettingsDialogName);
     setWindowTitle(ConfigCaption);
     filling_ = true;
     fullNames_ = ctx_.settings.startup().newLpuB;
@@ -115,49 +113,48 @@ SettingsDialog::SettingsDialog(ConfigContext context, ConfigMode mode, QWidget* 
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("PageControl1"));
     outer->addWidget(pages_, 1);
-    tsCommon_ = new QWidget;
-    tsCommon_->setObjectName(QStringLiteral("tsCommon"));
-    tsView_ = new QWidget;
-    tsView_->setObjectName(QStringLiteral("tsView"));
-    tsTerritory_ = new QWidget;
-    tsTerritory_->setObjectName(QStringLiteral("tsTerritory"));
-    tsSvod_ = new QWidget;
-    tsSvod_->setObjectName(QStringLiteral("tsSvod"));
-    buildCommon(tsCommon_);
-    buildView(tsView_);
-    buildTerritory(tsTerritory_);
-    buildUnits(tsSvod_);
+    commonPage_ = new QWidget;
+    commonPage_->setObjectName(QStringLiteral("tsCommon"));
+    viewPage_ = new QWidget;
+    viewPage_->setObjectName(QStringLiteral("tsView"));
+    territoryPage_ = new QWidget;
+    territoryPage_->setObjectName(QStringLiteral("tsTerritory"));
+    unitsPage_ = new QWidget;
+    unitsPage_->setObjectName(QStringLiteral("tsSvod"));
+    buildCommon(commonPage_);
+    buildView(viewPage_);
+    buildTerritory(territoryPage_);
+    buildUnits(unitsPage_);
     controlPage_ = new ConditionPage(ctx_.db, ConditionKind::Control, ctx_.administrator, ctx_.prompter, ctx_.catalog,
                                      ctx_.themeCode, ctx_.year);
     calcPage_ = new ConditionPage(ctx_.db, ConditionKind::Autocalc, ctx_.administrator, ctx_.prompter, ctx_.catalog,
                                   ctx_.themeCode, ctx_.year);
-    pages_->addTab(tsCommon_, TabCommon);
-    pages_->addTab(tsView_, TabView);
-    pages_->addTab(tsTerritory_, TabTerritory);
-    pages_->addTab(tsSvod_, TabSvod);
+    pages_->addTab(commonPage_, TabCommon);
+    pages_->addTab(viewPage_, TabView);
+    pages_->addTab(territoryPage_, TabTerritory);
+    pages_->addTab(unitsPage_, TabSvod);
     pages_->addTab(controlPage_, TabControl);
     pages_->addTab(calcPage_, TabCalc);
 
     auto* bottom = new QHBoxLayout;
-    cbSort_ = new QCheckBox(QStringLiteral("По алфавиту"), this);
-    cbSort_->setObjectName(QStringLiteral("cbSort"));
-    btnClose_ = new QPushButton(QStringLiteral("&Закрыть"), this);
-    btnClose_->setObjectName(QStringLiteral("btnClose"));
-    btnClose_->setAutoDefault(false);
-    bottom->addWidget(cbSort_);
+    alphabeticBox_ = new QCheckBox(QStringLiteral("По алфавиту"), this);
+    alphabeticBox_->setObjectName(QStringLiteral("cbSort"));
+    closeButton_ = new QPushButton(QStringLiteral("&Закрыть"), this);
+    closeButton_->setAutoDefault(false);
+    bottom->addWidget(alphabeticBox_);
     bottom->addStretch();
-    bottom->addWidget(btnClose_);
+    bottom->addWidget(closeButton_);
     outer->addLayout(bottom);
-    connect(btnClose_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     const bool full = mode_ == ConfigMode::Full;
     if (full)
-        cbSort_->setChecked(ctx_.state.boolValue(ConfigWindowName, KeptSort, false));
+        alphabeticBox_->setChecked(ctx_.state.boolValue(SettingsDialogName, KeptSort, false));
 
     attempt([&] {
         // The default territory: LPUDefa, or the first institution.
         const auto first = reference_->institutions(
-            cbSort_->isChecked() ? TerritoryOrder::ByName : TerritoryOrder::ByCode, fullNames_);
+            alphabeticBox_->isChecked() ? TerritoryOrder::ByName : TerritoryOrder::ByCode, fullNames_);
         remembered_ = ctx_.settings.lpuDefa(first.empty() ? QString() : first.front().a).trimmed();
         pending_ = remembered_;
         fillInstitutions(remembered_);
@@ -167,35 +164,35 @@ SettingsDialog::SettingsDialog(ConfigContext context, ConfigMode mode, QWidget* 
     controlPage_->selectTable(ctx_.ntbl);
     calcPage_->selectTable(ctx_.ntbl);
     attempt([&] { loadSettings(); });
-    attempt([&] { edGen_->setText(QString::number(generatorValue(ctx_.db))); });
+    attempt([&] { generatorEdit_->setText(QString::number(generatorValue(ctx_.db))); });
     setGeneratorLocked(true);
 
     // Everyone but the administrator only reads; the navigators only move.
     const bool edits = ctx_.administrator;
-    for (QToolButton* b : {insertLpu_, deleteLpu_, insertSvod_, deleteSvod_})
+    for (QToolButton* b : {insertInstitutionButton_, deleteInstitutionButton_, insertUnitButton_, deleteUnitButton_})
         b->setVisible(edits);
-    for (QTableWidget* g : {gridLpu_, gridSvod_})
+    for (QTableWidget* g : {institutionGrid_, unitGrid_})
         g->setEditTriggers(edits ? QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                                  : QAbstractItemView::NoEditTriggers);
-    btnGen_->setEnabled(edits);
-    navLpu_->setVisible(full);
+    generatorButton_->setEnabled(edits);
+    institutionNavigator_->setVisible(full);
     updateDeleteAll();
 
     connect(pages_, &QTabWidget::currentChanged, this, &SettingsDialog::tabChanged);
-    connect(cbSort_, &QCheckBox::toggled, this, [this] {
+    connect(alphabeticBox_, &QCheckBox::toggled, this, [this] {
         attempt([this] {
-            fillInstitutions(currentA(gridLpu_));
-            fillUnits(currentA(gridSvod_));
+            fillInstitutions(currentA(institutionGrid_));
+            fillUnits(currentA(unitGrid_));
         });
     });
     filling_ = false;
 
     if (full) {
-        pages_->setCurrentWidget(tsCommon_);
+        pages_->setCurrentWidget(commonPage_);
     } else {
         for (int i = pages_->count() - 1; i >= 0; --i)
-            pages_->setTabVisible(i, pages_->widget(i) == tsTerritory_);
-        pages_->setCurrentWidget(tsTerritory_);
+            pages_->setTabVisible(i, pages_->widget(i) == territoryPage_);
+        pages_->setCurrentWidget(territoryPage_);
     }
     tabChanged(pages_->currentIndex());
     resize(720, 520);
@@ -221,55 +218,47 @@ bool SettingsDialog::attempt(F&& work)
 void SettingsDialog::buildCommon(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
-    cbExpEmpty_ = new QCheckBox(QStringLiteral("Экспорт только непустых строк"), page);
-    cbExpEmpty_->setObjectName(QStringLiteral("cbExpEmpty"));
-    layout->addWidget(cbExpEmpty_);
+    nonEmptyRowsBox_ = new QCheckBox(QStringLiteral("Экспорт только непустых строк"), page);
+    layout->addWidget(nonEmptyRowsBox_);
 
     auto* codes = new QGroupBox(QStringLiteral(" Настройка кодов "), page);
     auto* codesLayout = new QGridLayout(codes);
-    cbKodZelmObl_ = new QComboBox(codes);
-    cbKodZelmObl_->setObjectName(QStringLiteral("cbKodZelmObl"));
-    cbKodRF_ = new QComboBox(codes);
-    cbKodRF_->setObjectName(QStringLiteral("cbKodRF"));
+    regionBox_ = new QComboBox(codes);
+    federationBox_ = new QComboBox(codes);
     codesLayout->addWidget(new QLabel(QStringLiteral("Зелмская область:"), codes), 0, 0);
-    codesLayout->addWidget(cbKodZelmObl_, 0, 1);
+    codesLayout->addWidget(regionBox_, 0, 1);
     codesLayout->addWidget(new QLabel(QStringLiteral("Российская Федерация:"), codes), 1, 0);
-    codesLayout->addWidget(cbKodRF_, 1, 1);
+    codesLayout->addWidget(federationBox_, 1, 1);
     codesLayout->setColumnStretch(1, 1);
     layout->addWidget(codes);
-    connect(cbKodZelmObl_, &QComboBox::activated, this, [this] {
-        attempt([this] { ctx_.settings.set(db::key::KodZelmObl, cbKodZelmObl_->currentData().toString()); });
+    connect(regionBox_, &QComboBox::activated, this, [this] {
+        attempt([this] { ctx_.settings.set(db::key::KodZelmObl, regionBox_->currentData().toString()); });
     });
-    connect(cbKodRF_, &QComboBox::activated, this, [this] {
-        attempt([this] { ctx_.settings.set(db::key::KodRF, cbKodRF_->currentData().toString()); });
+    connect(federationBox_, &QComboBox::activated, this, [this] {
+        attempt([this] { ctx_.settings.set(db::key::KodRF, federationBox_->currentData().toString()); });
     });
 
-    cbMedVersion_ = new QCheckBox(QStringLiteral("Версия для отдела медицинской статистики ОГУЗ \"ЗОРВИК\""), page);
-    cbMedVersion_->setObjectName(QStringLiteral("cbMedVersion"));
-    layout->addWidget(cbMedVersion_);
+    medicalVersionBox_ =
+        new QCheckBox(QStringLiteral("Версия для отдела медицинской статистики ОГУЗ \"ЗОРВИК\""), page);
+    layout->addWidget(medicalVersionBox_);
 
     auto* gen = new QGroupBox(QStringLiteral(" Текущее значение счетчика "), page);
     auto* genLayout = new QHBoxLayout(gen);
-    edGen_ = new QLineEdit(gen);
-    edGen_->setObjectName(QStringLiteral("edGen"));
-    edGen_->setMaxLength(10);
-    btnGen_ = new QPushButton(LockedCaption, gen);
-    btnGen_->setObjectName(QStringLiteral("btnGen"));
-    btnGen_->setAutoDefault(false);
-    btnMax_ = new QPushButton(QStringLiteral("Max + 1"), gen);
-    btnMax_->setObjectName(QStringLiteral("btnMax"));
-    btnMax_->setAutoDefault(false);
-    genLayout->addWidget(edGen_, 1);
-    genLayout->addWidget(btnGen_);
-    genLayout->addWidget(btnMax_);
+    generatorEdit_ = new QLineEdit(gen);
+    generatorEdit_->setMaxLength(10);
+    generatorButton_ = new QPushButton(LockedCaption, gen);
+    generatorButton_->setAutoDefault(false);
+    maxPlusOneButton_ = new QPushButton(QStringLiteral("Max + 1"), gen);
+    maxPlusOneButton_->setAutoDefault(false);
+    genLayout->addWidget(generatorEdit_, 1);
+    genLayout->addWidget(generatorButton_);
+    genLayout->addWidget(maxPlusOneButton_);
     layout->addWidget(gen);
-    connect(btnGen_, &QPushButton::clicked, this, &SettingsDialog::generatorClick);
-    connect(btnMax_, &QPushButton::clicked, this, &SettingsDialog::maxPlusOneClick);
+    connect(generatorButton_, &QPushButton::clicked, this, &SettingsDialog::generatorClick);
+    connect(maxPlusOneButton_, &QPushButton::clicked, this, &SettingsDialog::maxPlusOneClick);
 
-    auto makeChoice = [&](const QString& title, const QStringList& items, QGroupBox*& box, QButtonGroup*& group,
-                          const QString& name) {
+    auto makeChoice = [&](const QString& title, const QStringList& items, QGroupBox*& box, QButtonGroup*& group) {
         box = new QGroupBox(title, page);
-        box->setObjectName(name);
         auto* l = new QVBoxLayout(box);
         group = new QButtonGroup(box);
         for (int i = 0; i < items.size(); ++i) {
@@ -283,68 +272,62 @@ void SettingsDialog::buildCommon(QWidget* page)
     makeChoice(QString(),
                {QStringLiteral("Использовать шаблоны MS Office, если есть"),
                 QStringLiteral("Не использовать шаблоны MS Office никогда")},
-               rgDotUsed_, dotUsed_, QStringLiteral("rgDotUsed"));
+               templateGroup_, templateChoices_);
     makeChoice(QStringLiteral(" Экспорт "),
-               {QStringLiteral("MS Office (Word, Excel)"), QStringLiteral("OpenOffice.org (Writer, Calc)")}, rgMsOo_,
-               msOo_, QStringLiteral("rgMS_OO"));
-    connect(msOo_, &QButtonGroup::idToggled, this, [this](int, bool on) {
+               {QStringLiteral("MS Office (Word, Excel)"), QStringLiteral("OpenOffice.org (Writer, Calc)")},
+               officeGroup_, officeChoices_);
+    connect(officeChoices_, &QButtonGroup::idToggled, this, [this](int, bool on) {
         if (on)
             officeChanged();
     });
 
-    cbNewLpuB_ = new QCheckBox(QStringLiteral("Полные названия ЛПУ"), page);
-    cbNewLpuB_->setObjectName(QStringLiteral("cbNewLpuB"));
-    layout->addWidget(cbNewLpuB_);
+    fullNamesBox_ = new QCheckBox(QStringLiteral("Полные названия ЛПУ"), page);
+    layout->addWidget(fullNamesBox_);
     layout->addStretch();
 }
 
 void SettingsDialog::buildView(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
-    cbShowNstr_ = new QCheckBox(QStringLiteral("Отображать графу \"№ стр.\" (для многострочных таблиц)"), page);
-    cbShowNstr_->setObjectName(QStringLiteral("cbShowNstr"));
-    cbShowNstr_->setChecked(true);
-    cbShowPerLpu_ = new QCheckBox(
+    rowCodeBox_ = new QCheckBox(QStringLiteral("Отображать графу \"№ стр.\" (для многострочных таблиц)"), page);
+    rowCodeBox_->setChecked(true);
+    periodColumnsBox_ = new QCheckBox(
         QStringLiteral("Отображать графы \"Период\", \"Год\", \"Учреждение\" (для многострочных таблиц)"), page);
-    cbShowPerLpu_->setObjectName(QStringLiteral("cbShowPerLpu"));
-    cbShowPerLpu_->setChecked(true);
-    layout->addWidget(cbShowNstr_);
-    layout->addWidget(cbShowPerLpu_);
-    connect(cbShowNstr_, &QCheckBox::toggled, this, &SettingsDialog::viewChanged);
-    connect(cbShowPerLpu_, &QCheckBox::toggled, this, &SettingsDialog::viewChanged);
+    periodColumnsBox_->setChecked(true);
+    layout->addWidget(rowCodeBox_);
+    layout->addWidget(periodColumnsBox_);
+    connect(rowCodeBox_, &QCheckBox::toggled, this, &SettingsDialog::viewChanged);
+    connect(periodColumnsBox_, &QCheckBox::toggled, this, &SettingsDialog::viewChanged);
 
     auto* colour = new QHBoxLayout;
-    cbColorCells_ = new QCheckBox(QStringLiteral("Раскрасить ячейки с автоподсчетом"), page);
-    cbColorCells_->setObjectName(QStringLiteral("cbColorCells"));
+    colorCellsBox_ = new QCheckBox(QStringLiteral("Раскрасить ячейки с автоподсчетом"), page);
     colorPanel_ = new QWidget(page);
     auto* panel = new QHBoxLayout(colorPanel_);
     panel->setContentsMargins(0, 0, 0, 0);
-    cbColor_ = new QComboBox(colorPanel_);
-    cbColor_->setObjectName(QStringLiteral("ColorBox1"));
+    colorBox_ = new QComboBox(colorPanel_);
     for (const NamedColour& c : Colours)
-        cbColor_->addItem(swatch(c.number), QString::fromUtf8(c.name), c.number);
+        colorBox_->addItem(swatch(c.number), QString::fromUtf8(c.name), c.number);
     panel->addWidget(new QLabel(QStringLiteral("(в"), colorPanel_));
-    panel->addWidget(cbColor_);
+    panel->addWidget(colorBox_);
     panel->addWidget(new QLabel(QStringLiteral("цвет)"), colorPanel_));
-    colour->addWidget(cbColorCells_);
+    colour->addWidget(colorCellsBox_);
     colour->addWidget(colorPanel_);
     colour->addStretch();
     layout->addLayout(colour);
     colorPanel_->setVisible(false);
-    connect(cbColorCells_, &QCheckBox::toggled, this, &SettingsDialog::colorCellsChanged);
+    connect(colorCellsBox_, &QCheckBox::toggled, this, &SettingsDialog::colorCellsChanged);
 
     auto* names = new QGroupBox(
         QStringLiteral(" Названия периодов (изменения вступают в силу после перезапуска программы) "), page);
-    names->setObjectName(QStringLiteral("rgNazvPer"));
     auto* namesLayout = new QVBoxLayout(names);
-    nazvPer_ = new QButtonGroup(names);
+    periodNameChoices_ = new QButtonGroup(names);
     for (int i = 0; i < 2; ++i) {
         auto* r = new QRadioButton(workspace::quarterNames(i == 1).join(QStringLiteral(", ")), names);
-        nazvPer_->addButton(r, i);
+        periodNameChoices_->addButton(r, i);
         namesLayout->addWidget(r);
     }
-    nazvPer_->button(0)->setChecked(true);
-    connect(nazvPer_, &QButtonGroup::idToggled, this, [this](int, bool on) {
+    periodNameChoices_->button(0)->setChecked(true);
+    connect(periodNameChoices_, &QButtonGroup::idToggled, this, [this](int, bool on) {
         if (on)
             periodNamesChanged();
     });
@@ -391,64 +374,60 @@ QWidget* SettingsDialog::buildNavigator(QTableWidget* grid, std::vector<QToolBut
 void SettingsDialog::buildTerritory(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
-    gridLpu_ = makeGrid({QStringLiteral("Учреждение"), QStringLiteral("Код")}, QStringLiteral("DBGrid1"), page);
-    layout->addWidget(gridLpu_, 1);
+    institutionGrid_ = makeGrid({QStringLiteral("Учреждение"), QStringLiteral("Код")}, page);
+    layout->addWidget(institutionGrid_, 1);
     auto* row = new QHBoxLayout;
-    navLpu_ = buildNavigator(gridLpu_, navLpuButtons_, insertLpu_, deleteLpu_, page);
-    navLpu_->setObjectName(QStringLiteral("DBNavigator1"));
-    btnDelAll_ = new QPushButton(QStringLiteral("Удалить все записи"), page);
-    btnDelAll_->setObjectName(QStringLiteral("btnDelAll"));
-    btnDelAll_->setAutoDefault(false);
-    btnApply_ = new QPushButton(QStringLiteral("При&менить"), page);
-    btnApply_->setObjectName(QStringLiteral("btnApply"));
-    btnApply_->setDefault(true);
-    btnApply_->setEnabled(false);
-    row->addWidget(navLpu_);
-    row->addWidget(btnDelAll_);
+    institutionNavigator_ = buildNavigator(institutionGrid_, institutionNavigatorButtons_, insertInstitutionButton_,
+                                           deleteInstitutionButton_, page);
+    deleteAllButton_ = new QPushButton(QStringLiteral("Удалить все записи"), page);
+    deleteAllButton_->setAutoDefault(false);
+    applyButton_ = new QPushButton(QStringLiteral("При&менить"), page);
+    applyButton_->setDefault(true);
+    applyButton_->setEnabled(false);
+    row->addWidget(institutionNavigator_);
+    row->addWidget(deleteAllButton_);
     row->addStretch();
-    row->addWidget(btnApply_);
+    row->addWidget(applyButton_);
     layout->addLayout(row);
 
-    connect(gridLpu_, &QTableWidget::currentCellChanged, this,
+    connect(institutionGrid_, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int previousRow, int) {
                 if (row != previousRow)
                     institutionMoved();
             });
-    connect(gridLpu_, &QTableWidget::cellDoubleClicked, this,
+    connect(institutionGrid_, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { institutionDoubleClicked(row); });
-    connect(gridLpu_, &QTableWidget::cellChanged, this, [this](int row, int column) { renamed(gridLpu_, row, column); });
-    connect(insertLpu_, &QToolButton::clicked, this, &SettingsDialog::insertInstitutionClick);
-    connect(deleteLpu_, &QToolButton::clicked, this, &SettingsDialog::deleteInstitutionClick);
-    connect(btnDelAll_, &QPushButton::clicked, this, &SettingsDialog::deleteAllClick);
-    connect(btnApply_, &QPushButton::clicked, this, &SettingsDialog::applyClick);
+    connect(institutionGrid_, &QTableWidget::cellChanged, this,
+            [this](int row, int column) { renamed(institutionGrid_, row, column); });
+    connect(insertInstitutionButton_, &QToolButton::clicked, this, &SettingsDialog::insertInstitutionClick);
+    connect(deleteInstitutionButton_, &QToolButton::clicked, this, &SettingsDialog::deleteInstitutionClick);
+    connect(deleteAllButton_, &QPushButton::clicked, this, &SettingsDialog::deleteAllClick);
+    connect(applyButton_, &QPushButton::clicked, this, &SettingsDialog::applyClick);
 }
 
 void SettingsDialog::buildUnits(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
-    gridSvod_ = makeGrid({QStringLiteral("Название"), QStringLiteral("Код"), QStringLiteral("Состав")},
-                         QStringLiteral("DBGrid2"), page);
-    layout->addWidget(gridSvod_, 1);
-    lblComposition_ = new QLabel(page);
-    lblComposition_->setObjectName(QStringLiteral("lblComposition"));
-    lblComposition_->setWordWrap(true);
-    layout->addWidget(lblComposition_);
+    unitGrid_ = makeGrid({QStringLiteral("Название"), QStringLiteral("Код"), QStringLiteral("Состав")}, page);
+    layout->addWidget(unitGrid_, 1);
+    compositionLabel_ = new QLabel(page);
+    compositionLabel_->setWordWrap(true);
+    layout->addWidget(compositionLabel_);
     auto* row = new QHBoxLayout;
-    navSvod_ = buildNavigator(gridSvod_, navSvodButtons_, insertSvod_, deleteSvod_, page);
-    navSvod_->setObjectName(QStringLiteral("DBNavigator2"));
-    btnDelAllSvod_ = new QPushButton(QStringLiteral("Удалить все записи"), page);
-    btnDelAllSvod_->setObjectName(QStringLiteral("btnDelAllSvod"));
-    btnDelAllSvod_->setAutoDefault(false);
-    row->addWidget(navSvod_);
-    row->addWidget(btnDelAllSvod_);
+    unitNavigator_ = buildNavigator(unitGrid_, unitNavigatorButtons_, insertUnitButton_, deleteUnitButton_, page);
+    deleteAllUnitsButton_ = new QPushButton(QStringLiteral("Удалить все записи"), page);
+    deleteAllUnitsButton_->setAutoDefault(false);
+    row->addWidget(unitNavigator_);
+    row->addWidget(deleteAllUnitsButton_);
     row->addStretch();
     layout->addLayout(row);
 
-    connect(gridSvod_, &QTableWidget::currentCellChanged, this, [this] { unitMoved(); });
-    connect(gridSvod_, &QTableWidget::cellChanged, this, [this](int row, int column) { renamed(gridSvod_, row, column); });
-    connect(insertSvod_, &QToolButton::clicked, this, &SettingsDialog::insertUnitClick);
-    connect(deleteSvod_, &QToolButton::clicked, this, &SettingsDialog::deleteUnitClick);
-    connect(btnDelAllSvod_, &QPushButton::clicked, this, &SettingsDialog::deleteAllClick);
+    connect(unitGrid_, &QTableWidget::currentCellChanged, this, [this] { unitMoved(); });
+    connect(unitGrid_, &QTableWidget::cellChanged, this,
+            [this](int row, int column) { renamed(unitGrid_, row, column); });
+    connect(insertUnitButton_, &QToolButton::clicked, this, &SettingsDialog::insertUnitClick);
+    connect(deleteUnitButton_, &QToolButton::clicked, this, &SettingsDialog::deleteUnitClick);
+    connect(deleteAllUnitsButton_, &QPushButton::clicked, this, &SettingsDialog::deleteAllClick);
 }
 
 void SettingsDialog::loadSettings()
@@ -458,25 +437,25 @@ void SettingsDialog::loadSettings()
         if (auto v = s.value(key))
             box->setChecked(*v == QLatin1String("Y"));
     };
-    flag(db::key::ExpEmpty, cbExpEmpty_);
-    flag(db::key::MedVersion, cbMedVersion_);
-    flag(db::key::NewLpuB, cbNewLpuB_);
-    flag(db::key::ShowNstr, cbShowNstr_);
-    flag(db::key::ShowPerLpu, cbShowPerLpu_);
-    flag(db::key::ColorCells, cbColorCells_);
+    flag(db::key::ExpEmpty, nonEmptyRowsBox_);
+    flag(db::key::MedVersion, medicalVersionBox_);
+    flag(db::key::NewLpuB, fullNamesBox_);
+    flag(db::key::ShowNstr, rowCodeBox_);
+    flag(db::key::ShowPerLpu, periodColumnsBox_);
+    flag(db::key::ColorCells, colorCellsBox_);
     if (auto v = s.value(db::key::DotUsed))
-        dotUsed_->button(*v == QLatin1String("Y") ? 0 : 1)->setChecked(true);
+        templateChoices_->button(*v == QLatin1String("Y") ? 0 : 1)->setChecked(true);
     if (auto v = s.value(db::key::RgMsOo))
-        msOo_->button(*v == QLatin1String("1") ? 1 : 0)->setChecked(true);
+        officeChoices_->button(*v == QLatin1String("1") ? 1 : 0)->setChecked(true);
     if (auto v = s.value(db::key::NazvPer))
-        nazvPer_->button(*v == QLatin1String("1") ? 1 : 0)->setChecked(true);
+        periodNameChoices_->button(*v == QLatin1String("1") ? 1 : 0)->setChecked(true);
     const int colour = s.startup().cellsColor; // an unreadable value counts as absent
-    int index = cbColor_->findData(colour);
+    int index = colorBox_->findData(colour);
     if (index < 0) {
-        cbColor_->addItem(swatch(colour), QStringLiteral("Другой"), colour);
-        index = cbColor_->count() - 1;
+        colorBox_->addItem(swatch(colour), QStringLiteral("Другой"), colour);
+        index = colorBox_->count() - 1;
     }
-    cbColor_->setCurrentIndex(index);
+    colorBox_->setCurrentIndex(index);
     colorCellsChanged();
     officeChanged();
 }
@@ -486,7 +465,7 @@ void SettingsDialog::fillUnitCodes()
     const auto units = reference_->units(TerritoryOrder::ByCode, fullNames_);
     const QString region = ctx_.settings.startup().kodZelmObl.trimmed();
     const QString federation = ctx_.settings.startup().kodRF.trimmed();
-    for (auto [box, current] : {std::pair{cbKodZelmObl_, region}, std::pair{cbKodRF_, federation}}) {
+    for (auto [box, current] : {std::pair{regionBox_, region}, std::pair{federationBox_, federation}}) {
         const QSignalBlocker block(box);
         box->clear();
         for (const consolidation::Territory& t : units)
@@ -499,21 +478,21 @@ void SettingsDialog::fillInstitutions(const QString& keepA)
 {
     const bool was = filling_;
     filling_ = true;
-    const auto list = reference_->institutions(cbSort_->isChecked() ? TerritoryOrder::ByName : TerritoryOrder::ByCode,
-                                               fullNames_);
-    const QSignalBlocker block(gridLpu_);
-    gridLpu_->setRowCount(int(list.size()));
+    const auto list = reference_->institutions(
+        alphabeticBox_->isChecked() ? TerritoryOrder::ByName : TerritoryOrder::ByCode, fullNames_);
+    const QSignalBlocker block(institutionGrid_);
+    institutionGrid_->setRowCount(int(list.size()));
     int keep = list.empty() ? -1 : 0;
     for (int i = 0; i < int(list.size()); ++i) {
         const consolidation::Territory& t = list[std::size_t(i)];
         auto* name = new QTableWidgetItem(t.displayName(fullNames_).trimmed());
         name->setData(Qt::UserRole, t.a);
-        gridLpu_->setItem(i, 0, name);
-        gridLpu_->setItem(i, 1, readOnlyCell(t.c));
+        institutionGrid_->setItem(i, 0, name);
+        institutionGrid_->setItem(i, 1, readOnlyCell(t.c));
         if (t.a == keepA)
             keep = i;
     }
-    gridLpu_->setCurrentCell(keep, 0);
+    institutionGrid_->setCurrentCell(keep, 0);
     filling_ = was;
     updateDeleteAll();
 }
@@ -523,23 +502,23 @@ void SettingsDialog::fillUnits(const QString& keepA)
     const bool was = filling_;
     filling_ = true;
     const auto list =
-        reference_->units(cbSort_->isChecked() ? TerritoryOrder::ByName : TerritoryOrder::ByCode, fullNames_);
+        reference_->units(alphabeticBox_->isChecked() ? TerritoryOrder::ByName : TerritoryOrder::ByCode, fullNames_);
     {
-        const QSignalBlocker block(gridSvod_);
-        gridSvod_->setRowCount(int(list.size()));
+        const QSignalBlocker block(unitGrid_);
+        unitGrid_->setRowCount(int(list.size()));
         int keep = list.empty() ? -1 : 0;
         for (int i = 0; i < int(list.size()); ++i) {
             const consolidation::Territory& t = list[std::size_t(i)];
             auto* name = new QTableWidgetItem(t.displayName(fullNames_).trimmed());
             name->setData(Qt::UserRole, t.a);
             name->setData(Qt::UserRole + 1, t.a3);
-            gridSvod_->setItem(i, 0, name);
-            gridSvod_->setItem(i, 1, readOnlyCell(t.c));
-            gridSvod_->setItem(i, 2, readOnlyCell(t.a3.trimmed()));
+            unitGrid_->setItem(i, 0, name);
+            unitGrid_->setItem(i, 1, readOnlyCell(t.c));
+            unitGrid_->setItem(i, 2, readOnlyCell(t.a3.trimmed()));
             if (t.a == keepA)
                 keep = i;
         }
-        gridSvod_->setCurrentCell(keep, 0);
+        unitGrid_->setCurrentCell(keep, 0);
     }
     filling_ = was;
     unitMoved();
@@ -572,29 +551,29 @@ void SettingsDialog::showTab(const QString& caption)
 
 QRadioButton* SettingsDialog::templateChoice(int index) const
 {
-    return radio(dotUsed_, index);
+    return radio(templateChoices_, index);
 }
 
 QRadioButton* SettingsDialog::officeChoice(int index) const
 {
-    return radio(msOo_, index);
+    return radio(officeChoices_, index);
 }
 
 QRadioButton* SettingsDialog::periodNamesChoice(int index) const
 {
-    return radio(nazvPer_, index);
+    return radio(periodNameChoices_, index);
 }
 
 void SettingsDialog::tabChanged(int index)
 {
     QWidget* page = pages_->widget(index);
-    cbSort_->setVisible(page == tsTerritory_ || page == tsSvod_);
+    alphabeticBox_->setVisible(page == territoryPage_ || page == unitsPage_);
     attempt([&] {
-        if (page == tsTerritory_) {
+        if (page == territoryPage_) {
             fillInstitutions(remembered_);
             pending_ = remembered_;
-        } else if (page == tsSvod_) {
-            fillUnits(currentA(gridSvod_));
+        } else if (page == unitsPage_) {
+            fillUnits(currentA(unitGrid_));
         }
     });
 }
@@ -603,24 +582,24 @@ void SettingsDialog::institutionMoved()
 {
     if (filling_)
         return;
-    const QString a = currentA(gridLpu_);
+    const QString a = currentA(institutionGrid_);
     if (a.isEmpty())
         return;
     remembered_ = a;
     pending_ = a;
-    btnApply_->setEnabled(true);
+    applyButton_->setEnabled(true);
 }
 
 void SettingsDialog::unitMoved()
 {
-    const int row = gridSvod_->currentRow();
-    if (row < 0 || !gridSvod_->item(row, 0)) {
-        lblComposition_->clear();
+    const int row = unitGrid_->currentRow();
+    if (row < 0 || !unitGrid_->item(row, 0)) {
+        compositionLabel_->clear();
         return;
     }
     consolidation::Territory t;
-    t.a3 = gridSvod_->item(row, 0)->data(Qt::UserRole + 1).toString();
-    attempt([&] { lblComposition_->setText(reference_->compositionText(t, fullNames_)); });
+    t.a3 = unitGrid_->item(row, 0)->data(Qt::UserRole + 1).toString();
+    attempt([&] { compositionLabel_->setText(reference_->compositionText(t, fullNames_)); });
 }
 
 void SettingsDialog::renamed(QTableWidget* grid, int row, int column)
@@ -631,8 +610,8 @@ void SettingsDialog::renamed(QTableWidget* grid, int row, int column)
     const QString name = grid->item(row, 0)->text();
     if (!attempt([&] { reference_->rename(a, name, fullNames_); })) {
         attempt([&] {
-            fillInstitutions(currentA(gridLpu_));
-            fillUnits(currentA(gridSvod_));
+            fillInstitutions(currentA(institutionGrid_));
+            fillUnits(currentA(unitGrid_));
         });
         return;
     }
@@ -644,19 +623,19 @@ void SettingsDialog::applyClick()
     if (pending_.isEmpty())
         return;
     if (attempt([&] { ctx_.settings.set(db::key::LPUDefa, pending_); }))
-        btnApply_->setEnabled(false);
+        applyButton_->setEnabled(false);
 }
 
 void SettingsDialog::institutionDoubleClicked(int row)
 {
-    if (row < 0 || row >= gridLpu_->rowCount() || !gridLpu_->item(row, 0))
+    if (row < 0 || row >= institutionGrid_->rowCount() || !institutionGrid_->item(row, 0))
         return;
-    const QString a = gridLpu_->item(row, 0)->data(Qt::UserRole).toString();
+    const QString a = institutionGrid_->item(row, 0)->data(Qt::UserRole).toString();
     remembered_ = a;
     pending_ = a;
     if (!attempt([&] { ctx_.settings.set(db::key::LPUDefa, a); }))
         return;
-    btnApply_->setEnabled(false);
+    applyButton_->setEnabled(false);
     accept();
 }
 
@@ -665,17 +644,11 @@ void SettingsDialog::insertInstitutionClick()
     if (!ctx_.administrator)
         return;
     attempt([&] {
-        QSet<QString> before;
-        for (const consolidation::Territory& t : reference_->all())
-            before.insert(t.a);
         consolidation::NewUnitDialog wizard(ctx_.db, ctx_.prompter, consolidation::UnitWizard::Mode::Territory,
-                                           fullNames_, this);
+                                            fullNames_, this);
         wizard.exec();
-        QString added;
-        for (const consolidation::Territory& t : reference_->institutions(TerritoryOrder::ByCode, fullNames_))
-            if (!before.contains(t.a))
-                added = t.a;
-        fillInstitutions(added.isEmpty() ? currentA(gridLpu_) : added);
+        const QString added = wizard.created();
+        fillInstitutions(added.isEmpty() ? currentA(institutionGrid_) : added);
         if (!added.isEmpty())
             institutionMoved();
     });
@@ -683,18 +656,18 @@ void SettingsDialog::insertInstitutionClick()
 
 void SettingsDialog::deleteInstitutionClick()
 {
-    const QString a = currentA(gridLpu_);
+    const QString a = currentA(institutionGrid_);
     if (!ctx_.administrator || a.isEmpty())
         return;
     if (ctx_.prompter.question(caption::Deletion, DeleteRecordQuestion, Buttons::OkCancel, Answer::Cancel)
         != Answer::Ok)
         return;
-    const int row = gridLpu_->currentRow();
+    const int row = institutionGrid_->currentRow();
     attempt([&] {
         reference_->remove(a);
         fillInstitutions(QString());
-        if (gridLpu_->rowCount() > 0)
-            gridLpu_->setCurrentCell(std::min(row, gridLpu_->rowCount() - 1), 0);
+        if (institutionGrid_->rowCount() > 0)
+            institutionGrid_->setCurrentCell(std::min(row, institutionGrid_->rowCount() - 1), 0);
         fillUnitCodes();
     });
 }
@@ -719,24 +692,18 @@ void SettingsDialog::insertUnitClick()
     if (!ctx_.administrator)
         return;
     attempt([&] {
-        QSet<QString> before;
-        for (const consolidation::Territory& t : reference_->all())
-            before.insert(t.a);
         consolidation::NewUnitDialog wizard(ctx_.db, ctx_.prompter, consolidation::UnitWizard::Mode::Unit, fullNames_,
-                                           this);
+                                            this);
         wizard.exec();
-        QString added;
-        for (const consolidation::Territory& t : reference_->units(TerritoryOrder::ByCode, fullNames_))
-            if (!before.contains(t.a))
-                added = t.a;
-        fillUnits(added.isEmpty() ? currentA(gridSvod_) : added);
+        const QString added = wizard.created();
+        fillUnits(added.isEmpty() ? currentA(unitGrid_) : added);
         fillUnitCodes();
     });
 }
 
 void SettingsDialog::deleteUnitClick()
 {
-    const QString a = currentA(gridSvod_);
+    const QString a = currentA(unitGrid_);
     if (!ctx_.administrator || a.isEmpty())
         return;
     if (ctx_.prompter.question(caption::Deletion, DeleteRecordQuestion, Buttons::OkCancel, Answer::Cancel)
@@ -759,7 +726,7 @@ void SettingsDialog::updateDeleteAll()
         any = !reference_->isEmpty();
     } catch (const db::DbError&) {
     }
-    for (QPushButton* b : {btnDelAll_, btnDelAllSvod_}) {
+    for (QPushButton* b : {deleteAllButton_, deleteAllUnitsButton_}) {
         b->setVisible(shown);
         b->setEnabled(any);
     }
@@ -767,69 +734,69 @@ void SettingsDialog::updateDeleteAll()
 
 void SettingsDialog::setGeneratorLocked(bool locked)
 {
-    edGen_->setReadOnly(locked);
-    btnMax_->setEnabled(!locked);
-    btnGen_->setText(locked ? LockedCaption : UnlockedCaption);
+    generatorEdit_->setReadOnly(locked);
+    maxPlusOneButton_->setEnabled(!locked);
+    generatorButton_->setText(locked ? LockedCaption : UnlockedCaption);
 }
 
 void SettingsDialog::generatorClick()
 {
     if (!ctx_.administrator)
         return;
-    if (edGen_->isReadOnly()) {
+    if (generatorEdit_->isReadOnly()) {
         setGeneratorLocked(false);
         return;
     }
-    const auto value = parseGeneratorValue(edGen_->text());
+    const auto value = parseGeneratorValue(generatorEdit_->text());
     if (!value) {
         ctx_.prompter.message(caption::Error, BadGeneratorText, MessageIcon::Error);
         return;
     }
     if (attempt([&] {
             setGenerator(ctx_.db, *value, ctx_.administrator);
-            edGen_->setText(QString::number(generatorValue(ctx_.db)));
+            generatorEdit_->setText(QString::number(generatorValue(ctx_.db)));
         }))
         setGeneratorLocked(true);
 }
 
 void SettingsDialog::maxPlusOneClick()
 {
-    if (!ctx_.administrator || edGen_->isReadOnly())
+    if (!ctx_.administrator || generatorEdit_->isReadOnly())
         return;
-    attempt([&] { edGen_->setText(QString::number(generatorMaxPlusOne(ctx_.db))); });
+    attempt([&] { generatorEdit_->setText(QString::number(generatorMaxPlusOne(ctx_.db))); });
 }
 
 void SettingsDialog::officeChanged()
 {
-    const bool openOffice = msOo_->checkedId() == 1;
+    const bool openOffice = officeChoices_->checkedId() == 1;
     if (openOffice)
-        dotUsed_->button(0)->setChecked(true);
-    rgDotUsed_->setVisible(!openOffice);
+        templateChoices_->button(0)->setChecked(true);
+    templateGroup_->setVisible(!openOffice);
 }
 
 void SettingsDialog::colorCellsChanged()
 {
-    colorPanel_->setVisible(cbColorCells_->isChecked());
+    colorPanel_->setVisible(colorCellsBox_->isChecked());
 }
 
 void SettingsDialog::viewChanged()
 {
     if (!filling_ && ctx_.applyView)
-        ctx_.applyView(cbShowNstr_->isChecked(), cbShowPerLpu_->isChecked());
+        ctx_.applyView(rowCodeBox_->isChecked(), periodColumnsBox_->isChecked());
 }
 
 void SettingsDialog::periodNamesChanged()
 {
     if (filling_)
         return;
-    attempt([&] { workspace::renameQuarters(ctx_.db, nazvPer_->checkedId() == 1); });
+    attempt([&] { workspace::renameQuarters(ctx_.db, periodNameChoices_->checkedId() == 1); });
 }
 
 bool SettingsDialog::closeQuery()
 {
-    if (!btnApply_->isEnabled())
+    if (!applyButton_->isEnabled())
         return true;
-    pages_->setCurrentWidget(tsTerritory_);
+    pages_->setCurrentWidget(territoryPage_);
     const Answer a = ctx_.prompter.question(SaveCaption, SaveTerritoryQuestion, Buttons::YesNoCancel, Answer::Yes);
     if (a == Answer::Cancel) {
         attempt([&] { fillInstitutions(remembered_); });
@@ -837,23 +804,23 @@ bool SettingsDialog::closeQuery()
     }
     if (a == Answer::Yes && !attempt([&] { ctx_.settings.set(db::key::LPUDefa, pending_); }))
         return false;
-    btnApply_->setEnabled(false);
+    applyButton_->setEnabled(false);
     return true;
 }
 
 void SettingsDialog::writeSettings()
 {
     db::SettingsStore& s = ctx_.settings;
-    s.set(db::key::RgMsOo, msOo_->checkedId() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
-    s.set(db::key::ExpEmpty, yn(cbExpEmpty_->isChecked()));
-    s.set(db::key::DotUsed, yn(dotUsed_->checkedId() != 1));
-    s.set(db::key::NazvPer, nazvPer_->checkedId() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
-    s.set(db::key::ShowNstr, yn(cbShowNstr_->isChecked()));
-    s.set(db::key::ShowPerLpu, yn(cbShowPerLpu_->isChecked()));
-    s.set(db::key::MedVersion, yn(cbMedVersion_->isChecked()));
-    s.set(db::key::NewLpuB, yn(cbNewLpuB_->isChecked()));
-    s.set(db::key::ColorCells, yn(cbColorCells_->isChecked()));
-    s.set(db::key::CellsColor, QString::number(cbColor_->currentData().toInt()));
+    s.set(db::key::RgMsOo, officeChoices_->checkedId() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+    s.set(db::key::ExpEmpty, yn(nonEmptyRowsBox_->isChecked()));
+    s.set(db::key::DotUsed, yn(templateChoices_->checkedId() != 1));
+    s.set(db::key::NazvPer, periodNameChoices_->checkedId() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
+    s.set(db::key::ShowNstr, yn(rowCodeBox_->isChecked()));
+    s.set(db::key::ShowPerLpu, yn(periodColumnsBox_->isChecked()));
+    s.set(db::key::MedVersion, yn(medicalVersionBox_->isChecked()));
+    s.set(db::key::NewLpuB, yn(fullNamesBox_->isChecked()));
+    s.set(db::key::ColorCells, yn(colorCellsBox_->isChecked()));
+    s.set(db::key::CellsColor, QString::number(colorBox_->currentData().toInt()));
     s.flush();
 }
 
@@ -868,8 +835,8 @@ void SettingsDialog::done(int result)
     if (!attempt([&] { writeSettings(); }))
         return;
     if (mode_ == ConfigMode::Full) {
-        ctx_.state.setValue(ConfigWindowName, KeptSort, cbSort_->isChecked());
-        ctx_.state.setValue(ConfigWindowName, KeptPage, pages_->currentWidget()->objectName());
+        ctx_.state.setValue(SettingsDialogName, KeptSort, alphabeticBox_->isChecked());
+        ctx_.state.setValue(SettingsDialogName, KeptPage, pages_->currentWidget()->objectName());
     }
     closing_ = true;
     QDialog::done(result);

@@ -47,7 +47,8 @@ namespace vexa::settings {
 class ConditionPage;
 class TerritoryReference;
 
-inline const QString ConfigWindowName = QStringLiteral("TFConfig");
+// The form name: the object name and the window-state key.
+inline const QString SettingsDialogName = QStringLiteral("TFConfig");
 inline const QString ConfigCaption = QStringLiteral("Настройки программы");
 inline const QString SaveTerritoryQuestion = QStringLiteral("Сохранить изменения на закладке \"Территория\"?");
 inline const QString SaveCaption = QStringLiteral("Сохранение");
@@ -87,35 +88,35 @@ public:
     void showTab(const QString& caption);
 
     // "Общие".
-    QCheckBox* expEmptyBox() const { return cbExpEmpty_; }
-    QComboBox* regionBox() const { return cbKodZelmObl_; }
-    QComboBox* federationBox() const { return cbKodRF_; }
-    QCheckBox* medVersionBox() const { return cbMedVersion_; }
-    QLineEdit* generatorEdit() const { return edGen_; }
-    QPushButton* generatorButton() const { return btnGen_; }
-    QPushButton* maxPlusOneButton() const { return btnMax_; }
-    QGroupBox* templateGroup() const { return rgDotUsed_; }
+    QCheckBox* nonEmptyRowsBox() const { return nonEmptyRowsBox_; }
+    QComboBox* regionBox() const { return regionBox_; }
+    QComboBox* federationBox() const { return federationBox_; }
+    QCheckBox* medicalVersionBox() const { return medicalVersionBox_; }
+    QLineEdit* generatorEdit() const { return generatorEdit_; }
+    QPushButton* generatorButton() const { return generatorButton_; }
+    QPushButton* maxPlusOneButton() const { return maxPlusOneButton_; }
+    QGroupBox* templateGroup() const { return templateGroup_; }
     QRadioButton* templateChoice(int index) const;
     QRadioButton* officeChoice(int index) const;
-    QCheckBox* fullNamesBox() const { return cbNewLpuB_; }
+    QCheckBox* fullNamesBox() const { return fullNamesBox_; }
     // "Вид".
-    QCheckBox* rowCodeBox() const { return cbShowNstr_; }
-    QCheckBox* periodColumnsBox() const { return cbShowPerLpu_; }
-    QCheckBox* colorCellsBox() const { return cbColorCells_; }
-    QComboBox* colorBox() const { return cbColor_; }
+    QCheckBox* rowCodeBox() const { return rowCodeBox_; }
+    QCheckBox* periodColumnsBox() const { return periodColumnsBox_; }
+    QCheckBox* colorCellsBox() const { return colorCellsBox_; }
+    QComboBox* colorBox() const { return colorBox_; }
     QWidget* colorPanel() const { return colorPanel_; }
     QRadioButton* periodNamesChoice(int index) const;
     // "Территория", "Своды".
-    QTableWidget* institutionGrid() const { return gridLpu_; }
-    QWidget* institutionNavigator() const { return navLpu_; }
-    QPushButton* deleteAllButton() const { return btnDelAll_; }
-    QPushButton* applyButton() const { return btnApply_; }
-    QTableWidget* unitGrid() const { return gridSvod_; }
-    QWidget* unitNavigator() const { return navSvod_; }
-    QPushButton* deleteAllUnitsButton() const { return btnDelAllSvod_; }
-    QLabel* compositionLabel() const { return lblComposition_; }
-    QCheckBox* alphabeticBox() const { return cbSort_; }
-    QPushButton* closeButton() const { return btnClose_; }
+    QTableWidget* institutionGrid() const { return institutionGrid_; }
+    QWidget* institutionNavigator() const { return institutionNavigator_; }
+    QPushButton* deleteAllButton() const { return deleteAllButton_; }
+    QPushButton* applyButton() const { return applyButton_; }
+    QTableWidget* unitGrid() const { return unitGrid_; }
+    QWidget* unitNavigator() const { return unitNavigator_; }
+    QPushButton* deleteAllUnitsButton() const { return deleteAllUnitsButton_; }
+    QLabel* compositionLabel() const { return compositionLabel_; }
+    QCheckBox* alphabeticBox() const { return alphabeticBox_; }
+    QPushButton* closeButton() const { return closeButton_; }
     ConditionPage* controlPage() const { return controlPage_; }
     ConditionPage* calcPage() const { return calcPage_; }
 
@@ -170,49 +171,49 @@ private:
     bool fullNames_ = false; // NewLpuB when the window opened
 
     QTabWidget* pages_ = nullptr;
-    QWidget* tsCommon_ = nullptr;
-    QWidget* tsView_ = nullptr;
-    QWidget* tsTerritory_ = nullptr;
-    QWidget* tsSvod_ = nullptr;
+    QWidget* commonPage_ = nullptr;
+    QWidget* viewPage_ = nullptr;
+    QWidget* territoryPage_ = nullptr;
+    QWidget* unitsPage_ = nullptr;
     ConditionPage* controlPage_ = nullptr;
     ConditionPage* calcPage_ = nullptr;
 
-    QCheckBox* cbExpEmpty_ = nullptr;
-    QComboBox* cbKodZelmObl_ = nullptr;
-    QComboBox* cbKodRF_ = nullptr;
-    QCheckBox* cbMedVersion_ = nullptr;
-    QLineEdit* edGen_ = nullptr;
-    QPushButton* btnGen_ = nullptr;
-    QPushButton* btnMax_ = nullptr;
-    QGroupBox* rgDotUsed_ = nullptr;
-    QButtonGroup* dotUsed_ = nullptr;
-    QGroupBox* rgMsOo_ = nullptr;
-    QButtonGroup* msOo_ = nullptr;
-    QCheckBox* cbNewLpuB_ = nullptr;
+    QCheckBox* nonEmptyRowsBox_ = nullptr;
+    QComboBox* regionBox_ = nullptr;
+    QComboBox* federationBox_ = nullptr;
+    QCheckBox* medicalVersionBox_ = nullptr;
+    QLineEdit* generatorEdit_ = nullptr;
+    QPushButton* generatorButton_ = nullptr;
+    QPushButton* maxPlusOneButton_ = nullptr;
+    QGroupBox* templateGroup_ = nullptr;
+    QButtonGroup* templateChoices_ = nullptr;
+    QGroupBox* officeGroup_ = nullptr;
+    QButtonGroup* officeChoices_ = nullptr;
+    QCheckBox* fullNamesBox_ = nullptr;
 
-    QCheckBox* cbShowNstr_ = nullptr;
-    QCheckBox* cbShowPerLpu_ = nullptr;
-    QCheckBox* cbColorCells_ = nullptr;
+    QCheckBox* rowCodeBox_ = nullptr;
+    QCheckBox* periodColumnsBox_ = nullptr;
+    QCheckBox* colorCellsBox_ = nullptr;
     QWidget* colorPanel_ = nullptr;
-    QComboBox* cbColor_ = nullptr;
-    QButtonGroup* nazvPer_ = nullptr;
+    QComboBox* colorBox_ = nullptr;
+    QButtonGroup* periodNameChoices_ = nullptr;
 
-    QTableWidget* gridLpu_ = nullptr;
-    QWidget* navLpu_ = nullptr;
-    std::vector<QToolButton*> navLpuButtons_;
-    QToolButton* insertLpu_ = nullptr;
-    QToolButton* deleteLpu_ = nullptr;
-    QPushButton* btnDelAll_ = nullptr;
-    QPushButton* btnApply_ = nullptr;
-    QTableWidget* gridSvod_ = nullptr;
-    QWidget* navSvod_ = nullptr;
-    std::vector<QToolButton*> navSvodButtons_;
-    QToolButton* insertSvod_ = nullptr;
-    QToolButton* deleteSvod_ = nullptr;
-    QPushButton* btnDelAllSvod_ = nullptr;
-    QLabel* lblComposition_ = nullptr;
-    QCheckBox* cbSort_ = nullptr;
-    QPushButton* btnClose_ = nullptr;
+    QTableWidget* institutionGrid_ = nullptr;
+    QWidget* institutionNavigator_ = nullptr;
+    std::vector<QToolButton*> institutionNavigatorButtons_;
+    QToolButton* insertInstitutionButton_ = nullptr;
+    QToolButton* deleteInstitutionButton_ = nullptr;
+    QPushButton* deleteAllButton_ = nullptr;
+    QPushButton* applyButton_ = nullptr;
+    QTableWidget* unitGrid_ = nullptr;
+    QWidget* unitNavigator_ = nullptr;
+    std::vector<QToolButton*> unitNavigatorButtons_;
+    QToolButton* insertUnitButton_ = nullptr;
+    QToolButton* deleteUnitButton_ = nullptr;
+    QPushButton* deleteAllUnitsButton_ = nullptr;
+    QLabel* compositionLabel_ = nullptr;
+    QCheckBox* alphabeticBox_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
 };
 
 } // namespace vexa::settings

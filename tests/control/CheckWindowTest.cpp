@@ -214,7 +214,7 @@ TEST_F(CheckWindow, StopInAnAllTablesRunEndsTheWholeRun)
     EXPECT_EQ(logLines().join('\n').count(QStringLiteral("Форма: 0300000")), 2);
     EXPECT_FALSE(logLines().contains(logtext::Interrupted));
     // kept for the next showing
-    EXPECT_TRUE(state.boolValue(CheckWindowName, QStringLiteral("AllTables.Checked"), false));
+    EXPECT_TRUE(state.boolValue(CheckDialogName, QStringLiteral("AllTables.Checked"), false));
 }
 
 TEST(CheckWindowCount, AutocalcComputesCommitsAndCloses)
@@ -298,9 +298,9 @@ TEST(LogWindow, ShowsTheLinesAndExportsThem)
     const QStringList lines{"[05.03.2026 14:07:09] Год: 2026, Территория: Березовская ЦРБ", "001:  условие",
                             "_________________________"};
     {
-        // a missing file: an empty memo, and the editor export says so
+        // a missing file: an empty log view, and the editor export says so
         ControlLogDialog w(path, LogMode::Check, launcher, prompter);
-        EXPECT_TRUE(w.memo()->toPlainText().isEmpty());
+        EXPECT_TRUE(w.logView()->toPlainText().isEmpty());
         w.editorClick();
         EXPECT_EQ(prompter.transcript(), QStringList{QStringLiteral("Сообщение: Файл ") + path + " не найден!"});
         EXPECT_TRUE(launcher.calls().empty());
@@ -313,9 +313,9 @@ TEST(LogWindow, ShowsTheLinesAndExportsThem)
     ControlLogDialog w(path, LogMode::Check, launcher, prompter);
     w.show();
     EXPECT_EQ(w.windowTitle(), path);
-    EXPECT_EQ(w.memo()->toPlainText(), lines.join('\n'));
-    EXPECT_TRUE(w.memo()->isReadOnly());
-    EXPECT_EQ(w.memo()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(w.logView()->toPlainText(), lines.join('\n'));
+    EXPECT_TRUE(w.logView()->isReadOnly());
+    EXPECT_EQ(w.logView()->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_FALSE(w.loadButton()->isVisible());
     EXPECT_EQ(w.closeButton()->text(), QStringLiteral("Закрыть"));
 

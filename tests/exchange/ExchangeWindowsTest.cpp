@@ -72,7 +72,7 @@ TEST_F(ExchangeWindowsTest, ExportFileNameFollowsTheChoicesAndTheExportWrites)
     w.periodBox()->setCurrentText(QStringLiteral("Март"));
     EXPECT_EQ(QFileInfo(w.fileEdit()->text()).fileName(), QStringLiteral("03_2026_Березовская ЦРБ.xml"));
     EXPECT_EQ(w.periodCodes(), QStringList{QStringLiteral("Iп")});
-    EXPECT_FALSE(w.svodBox()->isVisibleTo(&w));
+    EXPECT_FALSE(w.consolidatedBox()->isVisibleTo(&w));
 
     w.periodBox()->setCurrentText(QStringLiteral("I полугодие"));
     w.exportButton()->click();
@@ -90,9 +90,9 @@ TEST_F(ExchangeWindowsTest, ConsolidatedBoxOnlyInTheMedstatThemeForATerritoryOrS
     ExchangeContext c = context(QStringLiteral("999"));
     c.periodName = QStringLiteral("Весь год");
     DataExportDialog w(c);
-    EXPECT_FALSE(w.svodBox()->isVisibleTo(&w)); // an institution, one period code
+    EXPECT_FALSE(w.consolidatedBox()->isVisibleTo(&w)); // an institution, one period code
     w.territories()->setCurrent(QStringLiteral("010200"));
-    EXPECT_TRUE(w.svodBox()->isVisibleTo(&w));
+    EXPECT_TRUE(w.consolidatedBox()->isVisibleTo(&w));
 }
 
 TEST_F(ExchangeWindowsTest, TableChoiceOfTheTheme)
@@ -155,11 +155,11 @@ TEST_F(ExchangeWindowsTest, ImportWindowRunsAndShowsTheReport)
     DataImportDialog w(context(), ImportMode::Data);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Загрузка данных из файла"));
     EXPECT_FALSE(w.selectionPanel()->isVisibleTo(&w));
-    w.allImportBox()->click();
+    w.importAllBox()->click();
     EXPECT_TRUE(w.selectionPanel()->isVisibleTo(&w));
     EXPECT_EQ(w.periodBox()->currentText(), QStringLiteral("I полугодие"));
     EXPECT_EQ(w.yearBox()->value(), 2025);
-    w.allImportBox()->click();
+    w.importAllBox()->click();
 
     w.fileEdit()->setText(f);
     prompter_.answer(Answer::Ok);
@@ -182,7 +182,7 @@ TEST_F(ExchangeWindowsTest, ReferenceImportIsForAdministratorsAndHidesTheFilters
 {
     DataImportDialog w(context(), ImportMode::Reference);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Загрузка справочной информации"));
-    EXPECT_FALSE(w.allImportBox()->isVisibleTo(&w));
+    EXPECT_FALSE(w.importAllBox()->isVisibleTo(&w));
 
     admin::UserRecord u;
     u.name = QStringLiteral("oper");
@@ -202,11 +202,11 @@ TEST_F(ExchangeWindowsTest, MassImportWindowShowsTheBatchStatus)
     writeFile(path(QStringLiteral("in/b.xml")), "<EGRUL>");
     MassImportDialog w;
     w.prepare(context());
-    w.btniAllClick();
+    w.importClick();
     EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("Укажите папку для загрузки!")});
 
     w.folderEdit()->setFolder(path(QStringLiteral("in")));
-    w.btniAllClick();
+    w.importClick();
     EXPECT_EQ(w.status()->text(), MassErrorsStatus);
     EXPECT_TRUE(w.status()->styleSheet().contains(QStringLiteral("red")));
     EXPECT_EQ(w.fileCounter()->text(), QStringLiteral("2/2"));

@@ -286,7 +286,7 @@ TEST_F(ConfigWindowTest, ClosingAsksAboutAPendingDefaultTerritory)
         EXPECT_EQ(stored(db::key::LPUDefa), c.written ? chosen : QStringLiteral("170101"));
     }
     // Opened for the territory alone, the window keeps nothing.
-    EXPECT_FALSE(state.value(ConfigWindowName, QStringLiteral("cbSort.Checked")).isValid());
+    EXPECT_FALSE(state.value(SettingsDialogName, QStringLiteral("cbSort.Checked")).isValid());
 }
 
 TEST_F(ConfigWindowTest, AlphabeticOrderKeepsTheCurrentRecordAndIsKept)
@@ -302,7 +302,7 @@ TEST_F(ConfigWindowTest, AlphabeticOrderKeepsTheCurrentRecordAndIsKept)
     EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Березовская ЦРБ"));
     prompter.answer(Answer::No);
     w->reject();
-    EXPECT_TRUE(state.boolValue(ConfigWindowName, QStringLiteral("cbSort.Checked"), false));
+    EXPECT_TRUE(state.boolValue(SettingsDialogName, QStringLiteral("cbSort.Checked"), false));
     w = open(ConfigMode::Full, true);
     EXPECT_TRUE(w->alphabeticBox()->isChecked());
     w->showTab(QStringLiteral("Общие"));
@@ -330,6 +330,51 @@ TEST_F(ConfigWindowTest, NewInstitutionBecomesCurrent)
     ASSERT_GE(grid->currentRow(), 0);
     EXPECT_EQ(grid->item(grid->currentRow(), 0)->text(), QStringLiteral("Новая амбулатория"));
     EXPECT_EQ(w->pendingDefault(), grid->item(grid->currentRow(), 0)->data(Qt::UserRole).toString());
+}
+
+TEST_F(ConfigWindowTest, TheRecordTheWizardCreatedBecomesCurrentNotOneAddedMeanwhile)
+{
+    struct Case {
+        const char* tab;
+        bool unit;
+        const char* othersCode; // of a record another workstation adds while the wizard is open
+    };
+    for (const Case& c : {Case{"Территория", false, "9998"}, Case{"Своды", true, "9999"}}) {
+        SCOPED_TRACE(c.tab);
+        auto w = open(ConfigMode::Full, true);
+        w->showTab(QString::fromUtf8(c.tab));
+        QTableWidget* grid = c.unit ? w->unitGrid() : w->institutionGrid();
+        const auto insert = [&] { c.unit ? w->insertUnitClick() : w->insertInstitutionClick(); };
+        const auto currentA = [grid] { return grid->item(grid->currentRow(), 0)->data(Qt::UserRole).toString(); };
+
+        QString created;
+        whenModal([&](QWidget* modal) {
+            auto* wizard = qobject_cast<consolidation::NewUnitDialog*>(modal);
+            ASSERT_NE(wizard, nullptr);
+            EXPECT_TRUE(wizard->created().isEmpty());
+            for (int i = 0; c.unit && i < wizard->members()->rowCount(); ++i)
+                if (wizard->members()->item(i, 1)->text() == QStringLiteral("0101"))
+                    wizard->members()->selectRow(i);
+            wizard->nameEdit()->setText(QStringLiteral("Созданная запись"));
+            wizard->createClick();
+            created = wizard->created();
+            const QString code = QString::fromLatin1(c.othersCode);
+            db.execute(QStringLiteral("insert into kodif (a, b, b1, c, a3, raion) values (?, ?, ?, ?, ?, ?)"),
+                       {QStringLiteral("00") + code, QStringLiteral("Чужая запись"), QStringLiteral("Чужая запись"),
+                        code, c.unit ? db::Value(QStringLiteral("0101")) : db::Value(), QStringLiteral("99")});
+            wizard->reject();
+        });
+        insert();
+        ASSERT_FALSE(created.isEmpty());
+        ASSERT_GE(grid->currentRow(), 0);
+        EXPECT_EQ(currentA(), created);
+        EXPECT_EQ(grid->item(grid->currentRow(), 0)->text(), QStringLiteral("Созданная запись"));
+
+        // A wizard closed without creating anything leaves the current record.
+        whenModal([](QWidget* modal) { modal->close(); });
+        insert();
+        EXPECT_EQ(currentA(), created);
+    }
 }
 
 TEST_F(ConfigWindowTest, PeriodNamesAreRewrittenAtOnceAndTheSchemeKept)
@@ -387,7 +432,7 @@ TEST_F(MainConfigTest, TerritoryLabelOpensTheTerritoryTabAloneAndADoubleClickCho
     EXPECT_NE(territoryLabel()->text(), before);
     EXPECT_EQ(w->territory(), chosen);
     EXPECT_TRUE(prompter.shown().empty());
-    EXPECT_FALSE(state->value(ConfigWindowName, QStringLiteral("PageControl1.ActivePage")).isValid());
+    EXPECT_FALSE(state->value(SettingsDialogName, QStringLiteral("PageControl1.ActivePage")).isValid());
 }
 
 TEST_F(MainConfigTest, RowCodeColumnFollowsTheViewTabAtOnce)
