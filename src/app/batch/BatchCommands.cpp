@@ -115,11 +115,6 @@ Registry commands()
 
 } // namespace
 
-QString serverPassword()
-{
-    return qEnvironmentVariable("VEXA_DB_PASSWORD");
-}
-
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     const Registry registry = commands();
