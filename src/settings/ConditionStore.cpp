@@ -6,18 +6,6 @@
 
 namespace vexa::settings {
 
-namespace {
-
-// Each change is committed at once, unless it is part of a larger batch
-// (whose savepoint a commit would end).
-void commitNow(db::Database& db)
-{
-    if (db.batchDepth() == 0)
-        db.commitRetaining();
-}
-
-} // namespace
-
 ConditionError::ConditionError(const QString& text)
     : std::runtime_error(text.toStdString())
 {
@@ -100,7 +88,7 @@ ConditionRange ConditionStore::addRange(int ntbl, const QString& first, const QS
     db_.execute(QStringLiteral("insert into ") + rangeTable()
                     + QStringLiteral(" (autoinc, forma, usl1, usl2) values (?, ?, ?, ?)"),
                 {r.id, r.forma, r.first, r.last});
-    commitNow(db_);
+    db_.commitNow();
     return r;
 }
 
@@ -111,7 +99,7 @@ ConditionRange ConditionStore::updateRange(int id, const QString& first, const Q
     const QString b = normalized(last);
     db_.execute(QStringLiteral("update ") + rangeTable() + QStringLiteral(" set usl1 = ?, usl2 = ? where autoinc = ?"),
                 {a, b, id});
-    commitNow(db_);
+    db_.commitNow();
     db::Query q(db_, QStringLiteral("select forma from ") + rangeTable() + QStringLiteral(" where autoinc = ?"));
     q.execute({id});
     const QString forma = q.next() ? q.value(0).toString().trimmed() : QString();
@@ -122,7 +110,7 @@ void ConditionStore::deleteRange(int id)
 {
     requireAdministrator();
     db_.execute(QStringLiteral("delete from ") + rangeTable() + QStringLiteral(" where autoinc = ?"), {id});
-    commitNow(db_);
+    db_.commitNow();
 }
 
 std::vector<Condition> ConditionStore::conditions(const ConditionRange& range)
@@ -205,7 +193,7 @@ Condition ConditionStore::save(const QString& previousNumber, const Condition& c
         else
             db_.execute(QStringLiteral("update pokazc set a1 = ?, a2 = ? where a1 = ?"), {c.number, c.text, previous});
     }
-    commitNow(db_);
+    db_.commitNow();
     return c;
 }
 
@@ -213,7 +201,7 @@ void ConditionStore::remove(const QString& number)
 {
     requireAdministrator();
     db_.execute(QStringLiteral("delete from ") + textTable() + QStringLiteral(" where a1 = ?"), {number});
-    commitNow(db_);
+    db_.commitNow();
 }
 
 } // namespace vexa::settings
