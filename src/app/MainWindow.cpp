@@ -13,7 +13,7 @@
 #include "app/WorkFiles.h"
 #include "common/BusyCursor.h"
 #include "common/Clock.h"
-#include "common/ErrorReport.h"
+#include "db/ErrorReport.h"
 #include "common/Launcher.h"
 #include "common/Prompter.h"
 #include "common/WindowPlacement.h"

@@ -1,7 +1,7 @@
 #include "app/VexaApplication.h"
 
 #include "common/Clock.h"
-#include "common/ErrorReport.h"
+#include "db/ErrorReport.h"
 #include "common/ProgramFolder.h"
 #include "common/WidgetPrompter.h"
 

@@ -96,7 +96,7 @@ int consolidate(const batch::Args& a, QTextStream& out, QTextStream& err)
 
     db::ConnectionParams p;
     p.database = a.positional[0];
-    p.password = qEnvironmentVariable("VEXA_DB_PASSWORD"); // as batch::serverPassword(), which lives in the program
+    p.password = batch::serverPassword();
     auto db = db::Database::connect(p);
     db::SettingsStore settings(*db);
     db::LookupSets lookups;

@@ -8,7 +8,7 @@
 //   vexa-batch consolidate DB (--table N | --form F) --lpu CODE --period CODE --year Y
 //                             [--lines] [--districts] [--no-autocalc]
 
-#include "app/batch/BatchCommands.h"
+#include "common/BatchCommand.h"
 
 namespace vexa::consolidation {
 

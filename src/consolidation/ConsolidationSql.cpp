@@ -2,16 +2,6 @@
 
 namespace vexa::consolidation::sql {
 
-Stmt& Stmt::bind(const db::Value& value, const char* type)
-{
-    if (type)
-        text += QStringLiteral("cast(? as %1)").arg(QLatin1String(type));
-    else
-        text += QLatin1Char('?');
-    params.push_back(value);
-    return *this;
-}
-
 Rule ruleOf(const QString& countAs)
 {
     const QString r = countAs.trimmed().toLower();
@@ -63,7 +53,7 @@ QString valueList(const QString& prefix)
         + joined(prefix, "s", 22) + QStringLiteral(", ") + joined(prefix, "d", 12);
 }
 
-void rankOf(Stmt& st, const QString& a, const QStringList& members)
+void rankOf(db::Statement& st, const QString& a, const QStringList& members)
 {
     st << QStringLiteral("decode(") << a << QStringLiteral(".period");
     for (int i = 0; i < members.size(); ++i) {
@@ -77,7 +67,7 @@ void rankOf(Stmt& st, const QString& a, const QStringList& members)
 namespace {
 
 // One column's aggregate (see aggregates()).
-void aggregate(Stmt& st, Rule rule, const QString& a, int k, const QStringList& members, const Bounds* fixed,
+void aggregate(db::Statement& st, Rule rule, const QString& a, int k, const QStringList& members, const Bounds* fixed,
                bool perGroup)
 {
     const QString col = a + QStringLiteral(".n") + QString::number(k);
@@ -107,7 +97,7 @@ void aggregate(Stmt& st, Rule rule, const QString& a, int k, const QStringList& 
 
 } // namespace
 
-void aggregates(Stmt& st, const Rules& rules, const QString& a, const QStringList& members, const Bounds* fixed,
+void aggregates(db::Statement& st, const Rules& rules, const QString& a, const QStringList& members, const Bounds* fixed,
                 bool perGroup, bool aliases)
 {
     const bool composite = !members.isEmpty() && (fixed || perGroup);
@@ -130,7 +120,7 @@ QString tablesCondition(const QString& a, const std::vector<int>& tables)
     return a + QStringLiteral(".ntbl in (") + n.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-void periodCondition(Stmt& st, const QString& a, const QStringList& periods)
+void periodCondition(db::Statement& st, const QString& a, const QStringList& periods)
 {
     st << a << QStringLiteral(".period");
     if (periods.size() == 1) {
@@ -147,7 +137,7 @@ void periodCondition(Stmt& st, const QString& a, const QStringList& periods)
     st << QStringLiteral(")");
 }
 
-void memberJoin(Stmt& st, const QString& a, const QString& territory)
+void memberJoin(db::Statement& st, const QString& a, const QString& territory)
 {
     const QString m = a + QLatin1Char('m');
     st << QStringLiteral(" join cons_member ") << m << QStringLiteral(" on ") << m << QStringLiteral(".lpu = ");
@@ -156,7 +146,7 @@ void memberJoin(Stmt& st, const QString& a, const QString& territory)
        << QStringLiteral(".code || '' = substring(") << a << QStringLiteral(".lpu from 3)");
 }
 
-void memberCondition(Stmt& st, const QString& lpu, const QString& territory)
+void memberCondition(db::Statement& st, const QString& lpu, const QString& territory)
 {
     st << QStringLiteral("exists (select 1 from cons_member m where m.lpu = ");
     st.bind(territory);

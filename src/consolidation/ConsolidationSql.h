@@ -3,7 +3,7 @@
 // integers and the value column names N1..N30, C1..C12, S1..S22, D1..D12
 // are written into the text; every other value is a bound parameter.
 
-#include "db/Database.h"
+#include "db/Statement.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,21 +12,6 @@
 #include <vector>
 
 namespace vexa::consolidation::sql {
-
-// A statement being assembled with its parameters in order.
-struct Stmt {
-    QString text;
-    db::Params params;
-
-    Stmt& operator<<(const QString& piece)
-    {
-        text += piece;
-        return *this;
-    }
-    // A parameter placeholder; `type` wraps it in a cast where the server
-    // cannot infer the type (the select list).
-    Stmt& bind(const db::Value& value, const char* type = nullptr);
-};
 
 // Count rule of a value column over the member periods of a composite period.
 enum class Rule { Sum, Beg, End, Avg };
@@ -58,22 +43,22 @@ struct Bounds {
 //    derived table `b` (columns f, l, c: ranks of the first and last member
 //    period with data, their count) and the rank of each row's period.
 // With `aliases` each aggregate is named n1..n30 (for a derived table).
-void aggregates(Stmt& st, const Rules& rules, const QString& a, const QStringList& members,
+void aggregates(db::Statement& st, const Rules& rules, const QString& a, const QStringList& members,
                 const Bounds* fixed, bool perGroup, bool aliases = false);
 // decode(a.period, P1, 1, P2, 2, ...): the rank of a row's member period.
-void rankOf(Stmt& st, const QString& a, const QStringList& members);
+void rankOf(db::Statement& st, const QString& a, const QStringList& members);
 
 // "a.ntbl = 2" or "a.ntbl in (2, 3)".
 QString tablesCondition(const QString& a, const std::vector<int>& tables);
 // "a.period = ?" or "a.period in (?, ?, ...)".
-void periodCondition(Stmt& st, const QString& a, const QStringList& periods);
+void periodCondition(db::Statement& st, const QString& a, const QStringList& periods);
 // " join cons_member am on ...": the rows aliased `a` whose LPU is a leaf
 // of the territory's expanded composition. The member code is compared as
 // an expression, so that the server hashes the few members once instead of
 // searching their index for every data row.
-void memberJoin(Stmt& st, const QString& a, const QString& territory);
+void memberJoin(db::Statement& st, const QString& a, const QString& territory);
 // The rows whose LPU (the column `lpu`, "t.lpu") is a leaf of the
 // territory's expanded composition: any two characters, then a leaf code.
-void memberCondition(Stmt& st, const QString& lpu, const QString& territory);
+void memberCondition(db::Statement& st, const QString& lpu, const QString& territory);
 
 } // namespace vexa::consolidation::sql

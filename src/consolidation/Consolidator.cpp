@@ -16,7 +16,7 @@
 
 namespace vexa::consolidation {
 
-using sql::Stmt;
+using db::Statement;
 
 namespace {
 
@@ -68,7 +68,7 @@ QString yearCondition(const QString& alias, int table, int year)
 }
 
 // The key condition k of a territory, table, period and year on alias a.
-void keyCondition(Stmt& st, const QString& a, int ntbl, const QString& period, int year, const QString& lpu)
+void keyCondition(Statement& st, const QString& a, int ntbl, const QString& period, int year, const QString& lpu)
 {
     st << a << QStringLiteral(".ntbl = ") << QString::number(ntbl) << QStringLiteral(" and ") << a
        << QStringLiteral(".period = ");
@@ -78,19 +78,20 @@ void keyCondition(Stmt& st, const QString& a, int ntbl, const QString& period, i
     st.bind(lpu);
 }
 
-int exec(db::Database& db, const Stmt& st)
+int exec(db::Database& db, const Statement& st)
 {
-    db::Query q(db, st.text);
-    q.execute(st.params);
+    db::Query q(db, st.text());
+    q.execute(st.params());
     return int(q.affectedRows());
 }
 
-QString fieldsOf(const QString& a, const QStringList& fields)
+// ", a."N1", a."C2"...": the data columns after the report key.
+void addFields(Statement& st, const QString& a, const QStringList& fields)
 {
-    QString s;
-    for (const QString& f : fields)
-        s += QStringLiteral(", ") + a + QLatin1Char('.') + (f == QStringLiteral("ROW") ? QStringLiteral("\"ROW\"") : f);
-    return s;
+    for (const QString& f : fields) {
+        st << QStringLiteral(", ");
+        st.column(f, a);
+    }
 }
 
 } // namespace
@@ -172,7 +173,7 @@ struct Consolidator::Build {
 
     // "tbl a join <members> where <tables, year, periods>": the members'
     // source rows in TBL; callers may append further " and ..." conditions.
-    void tblSource(Stmt& st, const QString& a, const QStringList& pers)
+    void tblSource(Statement& st, const QString& a, const QStringList& pers)
     {
         st << QStringLiteral("tbl ") << a;
         sql::memberJoin(st, a, lpu());
@@ -180,7 +181,7 @@ struct Consolidator::Build {
         sourceConditions(st, a, pers);
     }
     // Tables, year and periods of the source rows aliased `a`.
-    void sourceConditions(Stmt& st, const QString& a, const QStringList& pers)
+    void sourceConditions(Statement& st, const QString& a, const QStringList& pers)
     {
         st << sql::tablesCondition(a, sources) << QStringLiteral(" and ") << a << QStringLiteral(".god = ")
            << QString::number(t.year) << QStringLiteral(" and ");
@@ -189,10 +190,10 @@ struct Consolidator::Build {
 
     int countKey()
     {
-        Stmt st;
+        Statement st;
         st << QStringLiteral("select count(*) from svod s where ");
         keyCondition(st, QStringLiteral("s"), t.table.ntbl, t.period.code, t.year, lpu());
-        return int(db.scalarInt(st.text, st.params));
+        return int(db.scalarInt(st.text(), st.params()));
     }
 
     // Which member periods have row "001" among the members' rows: one
@@ -203,11 +204,11 @@ struct Consolidator::Build {
         if (!t.period.isComposite() || !sql::hasRules(rules))
             return b;
         for (const QString& p : t.period.members) {
-            Stmt st;
+            Statement st;
             st << QStringLiteral("select first 1 1 from ");
             tblSource(st, QStringLiteral("t"), {p});
             st << QStringLiteral(" and t.\"ROW\" = '001'");
-            if (db.scalarInt(st.text, st.params) == 0)
+            if (db.scalarInt(st.text(), st.params()) == 0)
                 continue;
             if (!b.first)
                 b.first = p;
@@ -219,7 +220,7 @@ struct Consolidator::Build {
 
     void deleteKey()
     {
-        Stmt st;
+        Statement st;
         st << QStringLiteral("delete from svod s where ");
         keyCondition(st, QStringLiteral("s"), t.table.ntbl, t.period.code, t.year, lpu());
         exec(db, st);
@@ -227,7 +228,7 @@ struct Consolidator::Build {
 
     void copyExisting()
     {
-        Stmt st;
+        Statement st;
         st << QStringLiteral("insert into temp (tipsvoda, lpu, ntbl, god, period, \"ROW\", autoinc, ")
            << sql::valueList() << QStringLiteral(") select s.tipsvoda, s.lpu, s.ntbl, s.god, s.period, s.\"ROW\", ")
            << QString::number(key) << QStringLiteral(", ") << sql::valueList(QStringLiteral("s."))
@@ -237,7 +238,7 @@ struct Consolidator::Build {
     }
 
     // Head of an insert of a summed row: its key columns in the select list.
-    void svodInsertHead(Stmt& st)
+    void svodInsertHead(Statement& st)
     {
         st << QStringLiteral("insert into svod (tipsvoda, lpu, ntbl, god, period, \"ROW\", c1, ") << sql::numberList()
            << QStringLiteral(") select ");
@@ -248,7 +249,7 @@ struct Consolidator::Build {
     void buildMultiRow()
     {
         const sql::Bounds b = territoryBounds();
-        Stmt st;
+        Statement st;
         svodInsertHead(st);
         st << QStringLiteral("g.tipsvoda, ");
         st.bind(lpu(), "varchar(8)");
@@ -266,14 +267,14 @@ struct Consolidator::Build {
         exec(db, st);
     }
 
-    void tempInsertHead(Stmt& st)
+    void tempInsertHead(Statement& st)
     {
         st << QStringLiteral("insert into temp (tipsvoda, lpu, ntbl, god, period, \"ROW\", autoinc, c1, ")
            << sql::numberList() << QStringLiteral(") select ");
     }
 
     // The common key part of a work line: table, year, period, "001", key.
-    void lineKey(Stmt& st)
+    void lineKey(Statement& st)
     {
         st << QString::number(t.table.ntbl) << QStringLiteral(", ") << QString::number(t.year) << QStringLiteral(", ");
         st.bind(t.period.code, "varchar(5)");
@@ -282,7 +283,7 @@ struct Consolidator::Build {
 
     void institutionLines()
     {
-        Stmt st;
+        Statement st;
         tempInsertHead(st);
         if (!territory.isSingle() && t.period.isComposite()) {
             // the members' own consolidations of the composite period
@@ -325,7 +326,7 @@ struct Consolidator::Build {
 
     void districtLines(int districts)
     {
-        Stmt count;
+        Statement count;
         count << QStringLiteral("select distinct substring(t.lpu from 3 for 2) from tbl t where ")
               << sql::tablesCondition(QStringLiteral("t"), sources) << QStringLiteral(" and t.god = ")
               << QString::number(t.year) << QStringLiteral(" and ");
@@ -333,8 +334,8 @@ struct Consolidator::Build {
         count << QStringLiteral(" and char_length(t.lpu) = 6");
         QStringList withData;
         {
-            db::Query q(db, count.text);
-            q.execute(count.params);
+            db::Query q(db, count.text());
+            q.execute(count.params());
             QSet<QString> have;
             while (q.next())
                 have.insert(q.value(0).toString());
@@ -346,7 +347,7 @@ struct Consolidator::Build {
         }
         if (withData.isEmpty())
             return;
-        Stmt st;
+        Statement st;
         st << QStringLiteral("insert into temp (tipsvoda, lpu, ntbl, god, period, \"ROW\", autoinc, ")
            << sql::numberList() << QStringLiteral(") select s.tipsvoda, '01' || substring(s.lpu from 3 for 2) || '00', ");
         lineKey(st);
@@ -368,7 +369,7 @@ struct Consolidator::Build {
     void totalLine()
     {
         const sql::Bounds b = territoryBounds();
-        Stmt st;
+        Statement st;
         tempInsertHead(st);
         st << QStringLiteral("1, ");
         st.bind(lpu(), "varchar(8)");
@@ -386,7 +387,7 @@ struct Consolidator::Build {
     // of the same code) into its SVOD row "001".
     void storeTotal()
     {
-        Stmt st;
+        Statement st;
         st << QStringLiteral("insert into svod (tipsvoda, lpu, ntbl, god, period, \"ROW\", ") << sql::numberList()
            << QStringLiteral(") select first 1 0, w.lpu, w.ntbl, w.god, w.period, '001', ")
            << sql::numberList(QStringLiteral("w.")) << QStringLiteral(" from temp w where w.autoinc = ")
@@ -399,7 +400,7 @@ struct Consolidator::Build {
     // The SVOD row "001" (after the autocalc) back into the territory's work line.
     void copyTotalBack()
     {
-        Stmt st;
+        Statement st;
         st << QStringLiteral("update temp w set ");
         for (int k = 1; k <= 30; ++k) {
             if (k > 1)
@@ -417,7 +418,7 @@ struct Consolidator::Build {
 
     void buildList()
     {
-        Stmt st;
+        Statement st;
         st << QStringLiteral("insert into temp (tipsvoda, lpu, ntbl, god, period, \"ROW\", autoinc, ") << sql::valueList()
            << QStringLiteral(") select t.tipsvoda, t.lpu, t.ntbl, t.god, t.period, t.\"ROW\", ") << QString::number(key)
            << QStringLiteral(", ") << sql::valueList(QStringLiteral("t.")) << QStringLiteral(" from ");
@@ -427,7 +428,7 @@ struct Consolidator::Build {
 
     void buildByPosition(int listKey)
     {
-        Stmt st;
+        Statement st;
         st << QStringLiteral("insert into svod (tipsvoda, lpu, ntbl, god, period, \"ROW\", s1, ") << sql::numberList()
            << QStringLiteral(") select 0, ");
         st.bind(lpu(), "varchar(8)");
@@ -486,13 +487,15 @@ struct Consolidator::Build {
         if (unmarked.isEmpty())
             return;
         auto collect = [&](const QString& table, const QString& tables) {
-            Stmt st;
-            st << QStringLiteral("select distinct substring(x.lpu from 3) from ") << table << QStringLiteral(" x where ")
-               << tables << QStringLiteral(" and x.god = ") << QString::number(t.year) << QStringLiteral(" and ");
+            Statement st;
+            st << QStringLiteral("select distinct substring(x.lpu from 3) from ");
+            st.table(table);
+            st << QStringLiteral(" x where ") << tables << QStringLiteral(" and x.god = ") << QString::number(t.year)
+               << QStringLiteral(" and ");
             sql::periodCondition(st, QStringLiteral("x"), periods);
             st << QStringLiteral(" and char_length(x.lpu) = 6");
-            db::Query q(db, st.text);
-            q.execute(st.params);
+            db::Query q(db, st.text());
+            q.execute(st.params());
             while (q.next()) {
                 const QString code = q.value(0).toString().trimmed();
                 if (unmarked.contains(code))
@@ -561,22 +564,31 @@ Display Consolidator::display(const Target& target, const workspace::TableLayout
     const QString keyCols = QStringLiteral("x.ntbl, x.lpu, x.period, x.god, x.\"ROW\", x.tipsvoda");
     if (!layout.multiRow && (kind == Kind::Sum || kind == Kind::List)) {
         d.source = DisplaySource::Temp;
-        d.sql = QStringLiteral("select ") + keyCols + QStringLiteral(", x.autoinc") + fieldsOf(QStringLiteral("x"), fields);
+        Statement st;
+        st << QStringLiteral("select ") << keyCols << QStringLiteral(", x.autoinc");
+        addFields(st, QStringLiteral("x"), fields);
         if (kind == Kind::Sum) {
-            d.sql += QStringLiteral(" from temp x left join kodif k on k.a = x.lpu where x.autoinc = ? "
-                                    "order by k.c, x.lpu, x.tipsvoda");
+            st << QStringLiteral(" from temp x left join kodif k on k.a = x.lpu where x.autoinc = ");
+            st.bind(workKey);
+            st << QStringLiteral(" order by k.c, x.lpu, x.tipsvoda");
         } else {
-            d.sql += QStringLiteral(" from temp x where x.autoinc = ? order by x.lpu");
-            if (const std::optional<QString> order = workspace::listOrder(layout))
-                d.sql += QStringLiteral(", x.") + *order;
+            st << QStringLiteral(" from temp x where x.autoinc = ");
+            st.bind(workKey);
+            st << QStringLiteral(" order by x.lpu");
+            if (const std::optional<QString> order = workspace::listOrder(layout)) {
+                st << QStringLiteral(", ");
+                st.column(*order, QStringLiteral("x"));
+            }
         }
-        d.params = {workKey};
+        d.sql = st.text();
+        d.params = st.params();
         return d;
     }
     d.source = DisplaySource::Svod;
-    Stmt st;
-    st << QStringLiteral("select ") << keyCols << fieldsOf(QStringLiteral("x"), fields)
-       << QStringLiteral(" from svod x where ");
+    Statement st;
+    st << QStringLiteral("select ") << keyCols;
+    addFields(st, QStringLiteral("x"), fields);
+    st << QStringLiteral(" from svod x where ");
     keyCondition(st, QStringLiteral("x"), target.table.ntbl, target.period.code, target.year, target.territory);
     if (layout.multiRow) {
         const int rowsTable = layout.table.ntbl;
@@ -586,8 +598,8 @@ Display Consolidator::display(const Target& target, const workspace::TableLayout
     } else {
         st << QStringLiteral(" order by x.\"ROW\", x.s1, x.tipsvoda");
     }
-    d.sql = st.text;
-    d.params = st.params;
+    d.sql = st.text();
+    d.params = st.params();
     return d;
 }
 
@@ -846,7 +858,7 @@ bool Consolidator::autocalc(const Target& target)
 void Consolidator::storeTerritoryLine(const Target& target)
 {
     db::BatchScope scope(s_.db);
-    Stmt upd;
+    Statement upd;
     upd << QStringLiteral("update svod s set ");
     for (int k = 1; k <= 30; ++k) {
         if (k > 1)
@@ -859,7 +871,7 @@ void Consolidator::storeTerritoryLine(const Target& target)
     upd << QStringLiteral(" where s.\"ROW\" = '001' and ");
     keyCondition(upd, QStringLiteral("s"), target.table.ntbl, target.period.code, target.year, target.territory);
     if (exec(s_.db, upd) == 0) {
-        Stmt ins;
+        Statement ins;
         ins << QStringLiteral("insert into svod (tipsvoda, lpu, ntbl, god, period, \"ROW\", ") << sql::numberList()
             << QStringLiteral(") select first 1 0, w.lpu, w.ntbl, w.god, w.period, '001', ")
             << sql::numberList(QStringLiteral("w.")) << QStringLiteral(" from temp w where w.autoinc = ")

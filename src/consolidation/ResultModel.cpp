@@ -2,6 +2,7 @@
 
 #include "db/LookupSets.h"
 #include "db/Query.h"
+#include "db/Statement.h"
 
 namespace vexa::consolidation {
 
@@ -185,16 +186,23 @@ bool ResultModel::setData(const QModelIndex& index, const QVariant& value, int r
         v = text.left(workspace::fieldLength(*fieldName));
     }
     std::vector<db::Value>& row = rows_[std::size_t(index.row())];
-    const QString table = display_.source == DisplaySource::Temp ? QStringLiteral("temp") : QStringLiteral("svod");
-    QString sql = QStringLiteral("update ") + table + QStringLiteral(" set ") + *fieldName
-        + QStringLiteral(" = ? where ntbl = ? and lpu = ? and period = ? and god = ? and \"ROW\" = ? "
-                          "and tipsvoda is not distinct from ?");
-    db::Params p{v, row[0], row[1], row[2], row[3], row[4], row[5]};
-    if (display_.source == DisplaySource::Temp) {
-        sql += QStringLiteral(" and autoinc = ?");
-        p.push_back(row[6]);
+    db::Statement st(QStringLiteral("update "));
+    st.table(display_.source == DisplaySource::Temp ? QStringLiteral("temp") : QStringLiteral("svod"));
+    st << QStringLiteral(" set ");
+    st.column(*fieldName);
+    st << QStringLiteral(" = ");
+    st.bind(v);
+    const char* const key[] = {" where ntbl = ", " and lpu = ", " and period = ", " and god = ", " and \"ROW\" = ",
+                               " and tipsvoda is not distinct from "};
+    for (std::size_t i = 0; i < std::size(key); ++i) {
+        st << QString::fromLatin1(key[i]);
+        st.bind(row[i]);
     }
-    db_.execute(sql, p, true);
+    if (display_.source == DisplaySource::Temp) {
+        st << QStringLiteral(" and autoinc = ");
+        st.bind(row[6]);
+    }
+    db_.execute(st.text(), st.params(), true);
     row[std::size_t(slot)] = v;
     emit dataChanged(index, index);
     emit corrected(index.row());

@@ -33,7 +33,7 @@ int prepare(const batch::Args& a, QTextStream& err, Job* job)
     }
     db::ConnectionParams p;
     p.database = a.positional[0];
-    p.password = qEnvironmentVariable("VEXA_DB_PASSWORD"); // as vexa-batch reads it
+    p.password = batch::serverPassword();
     job->db = db::Database::connect(p);
     job->catalog.load(*job->db);
     const bool svod = a.has(QStringLiteral("svod"));

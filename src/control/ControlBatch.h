@@ -13,7 +13,7 @@
 // --svod reads and writes the consolidation (SVOD) whatever the period;
 // --relative checks the relative indicators too (theme "999" only).
 
-#include "app/batch/BatchCommands.h"
+#include "common/BatchCommand.h"
 
 namespace vexa::control {
 

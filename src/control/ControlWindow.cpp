@@ -1,6 +1,6 @@
 #include "control/ControlWindow.h"
 
-#include "common/ErrorReport.h"
+#include "db/ErrorReport.h"
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "common/WidgetProgress.h"

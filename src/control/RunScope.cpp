@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
+#include "db/Statement.h"
 #include "db/StructureYear.h"
 
 namespace vexa::control {
@@ -93,9 +94,14 @@ bool isMultiRow(db::Database& db, int ntbl, int year)
 
 int countRows(db::Database& db, const RunScope& scope, int ntbl)
 {
-    return int(db.scalarInt(QStringLiteral("select cast(count(*) as integer) from %1 where period=? and god=? and lpu=? and ntbl=?")
-                                .arg(sourceName(scope.source)),
-                            {workspace::padded(scope.period), scope.year, scope.lpu, ntbl}));
+    db::Statement st(QStringLiteral("select cast(count(*) as integer) from "));
+    st.table(sourceName(scope.source));
+    st << QStringLiteral(" where period=");
+    st.bind(workspace::padded(scope.period)) << QStringLiteral(" and god=");
+    st.bind(scope.year) << QStringLiteral(" and lpu=");
+    st.bind(scope.lpu) << QStringLiteral(" and ntbl=");
+    st.bind(ntbl);
+    return int(db.scalarInt(st.text(), st.params()));
 }
 
 std::vector<NumberRange> readRanges(db::Database& db, const QString& rangeTable, int ntbl)
@@ -103,10 +109,11 @@ std::vector<NumberRange> readRanges(db::Database& db, const QString& rangeTable,
     // FORMA is compared as a number, as the settings window stores it.
     const QString table = rangeTable.compare(QLatin1String("UslC"), Qt::CaseInsensitive) == 0 ? QStringLiteral("UslC")
                                                                                              : QStringLiteral("UslK");
-    db::Query q(db, QStringLiteral("select usl1, usl2 from %1 where forma=%2 order by autoinc ")
-                        .arg(table)
-                        .arg(ntbl, 3, 10, QLatin1Char('0')));
-    q.execute();
+    db::Statement st(QStringLiteral("select usl1, usl2 from "));
+    st.table(table);
+    st << QStringLiteral(" where forma=%1 order by autoinc ").arg(ntbl, 3, 10, QLatin1Char('0'));
+    db::Query q(db, st.text());
+    q.execute(st.params());
     std::vector<NumberRange> out;
     while (q.next())
         out.push_back({q.value(0).toString(), q.value(1).toString()});

@@ -28,8 +28,7 @@ void BatchScope::commit()
     open_ = false;
     db_.leaveBatch();
     db_.execute(QStringLiteral("RELEASE SAVEPOINT ") + name_);
-    if (db_.batchDepth() == 0)
-        db_.commitRetaining();
+    db_.commitNow();
 }
 
 void BatchScope::rollback()

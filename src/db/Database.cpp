@@ -245,6 +245,12 @@ void Database::commit()
     emit committed();
 }
 
+void Database::commitNow()
+{
+    if (batchDepth_ == 0)
+        commitRetaining();
+}
+
 void Database::registerQuery(Query* q)
 {
     queries_.push_back(q);

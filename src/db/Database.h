@@ -24,6 +24,7 @@ class ITransaction;
 namespace vexa::db {
 
 using Params = std::vector<Value>;
+class BatchScope;
 class Query;
 
 struct ConnectionParams {
@@ -66,6 +67,12 @@ public:
     // Hard commit: ends the transaction (open cursors are closed) and starts
     // a new one, so that garbage collection is not held back.
     void commit();
+    // The commit of a single change: committed at once (retaining), unless
+    // it is part of a larger batch, whose savepoint a commit would end; the
+    // outermost batch scope commits it then.
+    void commitNow();
+    // True while a BatchScope is open.
+    bool inBatch() const { return batchDepth_ > 0; }
 
     // Idle commit: after this many ms without a statement the pending work is
     // committed (never while a batch scope is open).
@@ -75,7 +82,14 @@ public:
     // Number of user (non-system) attachments to this database.
     int userAttachmentCount();
 
-    // Internals shared with Query and BatchScope.
+signals:
+    // Emitted after every commit (retaining or hard) the database makes.
+    void committed();
+
+private:
+    // Internals shared with the statements and savepoints of this layer.
+    friend class Query;
+    friend class BatchScope;
     Firebird::IAttachment* attachment() const { return att_; }
     Firebird::ITransaction* transaction() const { return tra_; }
     void noteActivity();
@@ -85,11 +99,6 @@ public:
     void registerQuery(Query* q);
     void unregisterQuery(Query* q);
 
-signals:
-    // Emitted after every commit (retaining or hard) the database makes.
-    void committed();
-
-private:
     Database() = default;
     void startTransaction();
     void onIdle();

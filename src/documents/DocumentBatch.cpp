@@ -44,7 +44,7 @@ int documentCommand(const batch::Args& a, QTextStream& out, QTextStream& err)
     }
     db::ConnectionParams p;
     p.database = a.positional[0];
-    p.password = qEnvironmentVariable("VEXA_DB_PASSWORD");
+    p.password = batch::serverPassword();
     auto db = db::Database::connect(p);
     ExportRequest r;
     try {

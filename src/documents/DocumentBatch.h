@@ -4,7 +4,7 @@
 // Writes one report table to a document without a window: the table's
 // template from the program folder when there is one, else the plain copy.
 
-#include "app/batch/BatchCommands.h"
+#include "common/BatchCommand.h"
 
 namespace vexa::documents {
 

@@ -4,6 +4,7 @@
 #include "db/LookupSets.h"
 #include "db/Query.h"
 #include "db/Settings.h"
+#include "db/Statement.h"
 #include "db/StructureYear.h"
 #include "documents/DocumentError.h"
 
@@ -137,55 +138,64 @@ ExportRequest readExportRequest(db::Database& db, const GridQuery& q)
     }
     if (!fields.contains(QStringLiteral("ROW")))
         fields << QStringLiteral("ROW");
-    QStringList select;
-    for (const QString& f : fields)
-        select << data + QLatin1Char('.') + (f == QLatin1String("ROW") ? QStringLiteral("\"ROW\"") : f);
     const bool multi = r.grid.multiRow();
-    QString sql = QStringLiteral("select ") + select.join(QStringLiteral(", "));
-    db::Params params;
+    db::Statement st(QStringLiteral("select "));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i)
+            st << QStringLiteral(", ");
+        st.column(fields[i], data);
+    }
     if (multi) {
-        sql += QStringLiteral(", \"ROWS\".b from ") + data + QStringLiteral(" join \"ROWS\" on ") + data
-            + QStringLiteral(".\"ROW\" = \"ROWS\".a and \"ROWS\".tbl = ?") + db::rowsYearCondition(q.ntbl, q.year);
-        params.push_back(q.ntbl);
+        st << QStringLiteral(", \"ROWS\".b from ") << data << QStringLiteral(" join \"ROWS\" on ") << data
+           << QStringLiteral(".\"ROW\" = \"ROWS\".a and \"ROWS\".tbl = ");
+        st.bind(q.ntbl);
+        st << db::rowsYearCondition(q.ntbl, q.year);
     } else if (work) {
-        sql += QStringLiteral(" from temp left join kodif on kodif.a = temp.lpu");
+        st << QStringLiteral(" from temp left join kodif on kodif.a = temp.lpu");
     } else {
-        sql += QStringLiteral(" from ") + data;
+        st << QStringLiteral(" from ") << data;
     }
     // A list is shown in the order of its ORDERSP column, when that names a data column.
     const QString listOrder = isListKind(r.table) ? dataFieldOf(orderSp) : QString();
     if (work) {
         // The work rows of the window: every institution's line of the unit.
-        sql += QStringLiteral(" where temp.ntbl = ? and temp.autoinc = ?");
-        params.push_back(q.ntbl);
-        params.push_back(q.workKey);
+        st << QStringLiteral(" where temp.ntbl = ");
+        st.bind(q.ntbl);
+        st << QStringLiteral(" and temp.autoinc = ");
+        st.bind(q.workKey);
         if (isListKind(r.table)) {
-            sql += QStringLiteral(" order by temp.lpu");
-            if (!listOrder.isEmpty() && listOrder != QLatin1String("ROW"))
-                sql += QStringLiteral(", temp.") + listOrder;
+            st << QStringLiteral(" order by temp.lpu");
+            if (!listOrder.isEmpty() && listOrder != QLatin1String("ROW")) {
+                st << QStringLiteral(", ");
+                st.column(listOrder, QStringLiteral("temp"));
+            }
         } else {
-            sql += QStringLiteral(" order by kodif.c, temp.lpu, temp.tipsvoda");
+            st << QStringLiteral(" order by kodif.c, temp.lpu, temp.tipsvoda");
         }
     } else {
-        sql += QStringLiteral(" where ") + data + QStringLiteral(".ntbl = ? and ") + data + QStringLiteral(".lpu = ? and ")
-            + data + QStringLiteral(".period = ? and ") + data + QStringLiteral(".god = ?");
-        params.push_back(q.ntbl);
-        params.push_back(q.lpu);
-        params.push_back(q.period);
-        params.push_back(q.year);
-        if (multi)
-            sql += QStringLiteral(" order by \"ROWS\".item");
-        else if (!listOrder.isEmpty() && listOrder != QLatin1String("ROW"))
-            sql += QStringLiteral(" order by ") + data + QLatin1Char('.') + listOrder + QStringLiteral(", ") + data
-                + QStringLiteral(".tipsvoda");
-        else
-            sql += QStringLiteral(" order by ") + data + QStringLiteral(".tipsvoda");
+        st << QStringLiteral(" where ") << data << QStringLiteral(".ntbl = ");
+        st.bind(q.ntbl);
+        st << QStringLiteral(" and ") << data << QStringLiteral(".lpu = ");
+        st.bind(q.lpu);
+        st << QStringLiteral(" and ") << data << QStringLiteral(".period = ");
+        st.bind(q.period);
+        st << QStringLiteral(" and ") << data << QStringLiteral(".god = ");
+        st.bind(q.year);
+        if (multi) {
+            st << QStringLiteral(" order by \"ROWS\".item");
+        } else if (!listOrder.isEmpty() && listOrder != QLatin1String("ROW")) {
+            st << QStringLiteral(" order by ");
+            st.column(listOrder, data);
+            st << QStringLiteral(", ") << data << QStringLiteral(".tipsvoda");
+        } else {
+            st << QStringLiteral(" order by ") << data << QStringLiteral(".tipsvoda");
+        }
     }
 
     db::LookupSets lookups;
     lookups.load(db, start.newLpuB);
-    db::Query rows(db, sql);
-    rows.execute(params);
+    db::Query rows(db, st.text());
+    rows.execute(st.params());
     while (rows.next()) {
         std::vector<db::Value> row;
         for (size_t i = 0; i < sources.size(); ++i) {

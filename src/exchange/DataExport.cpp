@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "db/Statement.h"
 #include "exchange/DataImport.h"
 #include "exchange/ExchangeWriter.h"
 #include "exchange/RecordLoader.h"
@@ -268,7 +269,7 @@ ExportResult ReferenceExport::exportReference(const QString& file, const QString
     std::vector<Part> parts;
     for (const QString& t : referenceTables())
         if (catalogue.table(t)) // a database without the table leaves it out
-            parts.push_back({t, QStringLiteral("select * from \"") + t + QStringLiteral("\""), {}});
+            parts.push_back({t, db::Statement(QStringLiteral("select * from ")).table(t).text(), {}});
     return writeParts(db_, prompter_, progress_, clock_, file, SenderReference, opened_, parts, journalFolder, ask);
 }
 

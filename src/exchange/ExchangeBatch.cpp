@@ -59,7 +59,7 @@ std::unique_ptr<db::Database> open(const Args& a)
 {
     db::ConnectionParams p;
     p.database = a.positional[0];
-    p.password = qEnvironmentVariable("VEXA_DB_PASSWORD");
+    p.password = batch::serverPassword();
     if (!db::isServerPath(p.database) && !QFileInfo::exists(p.database))
         throw Refusal{QStringLiteral("Файл базы данных не найден: ") + p.database};
     return db::Database::connect(p);

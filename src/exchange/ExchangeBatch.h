@@ -13,7 +13,7 @@
 // password system on, every command takes --user NAME and reads the
 // password from VEXA_USER_PASSWORD; the user's rights apply.
 
-#include "app/batch/BatchCommands.h"
+#include "common/BatchCommand.h"
 
 namespace vexa::exchange {
 

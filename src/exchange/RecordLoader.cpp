@@ -3,6 +3,7 @@
 #include "admin/Rights.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "db/Statement.h"
 
 #include <functional>
 
@@ -30,12 +31,6 @@ void appendPosition(QByteArray& key, int pos)
 {
     key.append(char(pos & 0xFF));
     key.append(char((pos >> 8) & 0xFF));
-}
-
-QString quoted(const QString& identifier)
-{
-    // Names come from the catalogue and are plain identifiers.
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
 }
 
 QString rtrimmed(const QString& s)
@@ -398,8 +393,10 @@ RecordLoader::Group& RecordLoader::group(const PreparedRecord& r, const QString&
     auto it = groups_.find(key);
     if (it == groups_.end()) {
         db::Query& q = statement(statementKey('G', r.table), [&] {
-            return QStringLiteral("select first 1 1 from ") + quoted(r.table->name) +
-                   QStringLiteral(" where \"NTBL\" = ? and \"GOD\" = ? and \"PERIOD\" = ? and \"LPU\" = ?");
+            db::Statement st(QStringLiteral("select first 1 1 from "));
+            st.catalogueName(r.table->name);
+            st << QStringLiteral(" where \"NTBL\" = ? and \"GOD\" = ? and \"PERIOD\" = ? and \"LPU\" = ?");
+            return st.text();
         });
         q.execute({r.ntbl, r.god, r.period, lpu});
         Group g;
@@ -423,8 +420,10 @@ bool RecordLoader::rowExists(const PreparedRecord& r)
     if (group(r, r.lpu).emptyAtStart)
         return false;
     db::Query& q = statement(statementKey('E', r.table), [&] {
-        return QStringLiteral("select count(*) from ") + quoted(r.table->name) +
-               QStringLiteral(" where \"NTBL\" = ? and \"GOD\" = ? and \"PERIOD\" = ? and \"LPU\" = ? and \"ROW\" = ?");
+        db::Statement st(QStringLiteral("select count(*) from "));
+        st.catalogueName(r.table->name);
+        st << QStringLiteral(" where \"NTBL\" = ? and \"GOD\" = ? and \"PERIOD\" = ? and \"LPU\" = ? and \"ROW\" = ?");
+        return st.text();
     });
     q.execute({r.ntbl, r.god, r.period, r.lpu, r.row});
     const bool found = q.next() && q.value(0).toInt() > 0;
@@ -443,15 +442,19 @@ void RecordLoader::insert(const PreparedRecord& r, const Values& values)
             params.push_back(v);
         }
     db::Query& q = statement(key, [&] {
-        QStringList cols, marks;
+        db::Statement st(QStringLiteral("insert into "));
+        st.catalogueName(r.table->name);
+        st << QStringLiteral(" (");
+        QStringList marks;
         for (const auto& [pos, v] : values)
             if (!v.isNull()) {
-                cols << quoted(r.table->columns[size_t(pos)].name);
-                marks << QStringLiteral("?");
+                if (!marks.isEmpty())
+                    st << QStringLiteral(", ");
+                st.catalogueName(r.table->columns[size_t(pos)].name);
+                marks << QStringLiteral("?"); // the values are bound by the caller, statement by statement
             }
-        return QStringLiteral("insert into ") + quoted(r.table->name) + QStringLiteral(" (") +
-               cols.join(QStringLiteral(", ")) + QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) +
-               QStringLiteral(")");
+        st << QStringLiteral(") values (") << marks.join(QStringLiteral(", ")) << QStringLiteral(")");
+        return st.text();
     });
     q.execute(params);
 }
@@ -475,16 +478,29 @@ WriteCount RecordLoader::updateOrInsert(const PreparedRecord& r, const Values& v
             if (pos == k)
                 params.push_back(v);
     db::Query& q = statement(key, [&] {
-        QStringList sets, where;
-        for (const auto& [pos, v] : values)
-            sets << quoted(t.columns[size_t(pos)].name) + QStringLiteral(" = ?");
+        db::Statement st(QStringLiteral("update "));
+        st.catalogueName(t.name);
+        st << QStringLiteral(" set ");
+        bool first = true;
+        for (const auto& [pos, v] : values) {
+            if (!first)
+                st << QStringLiteral(", ");
+            st.catalogueName(t.columns[size_t(pos)].name);
+            st << QStringLiteral(" = ?");
+            first = false;
+        }
+        st << QStringLiteral(" where ");
+        first = true;
         for (int k : keyColumns) {
             const ColumnMeta& c = t.columns[size_t(k)];
             const bool nullableKey = c.nullable && (!t.report || k == s1);
-            where << quoted(c.name) + (nullableKey ? QStringLiteral(" is not distinct from ?") : QStringLiteral(" = ?"));
+            if (!first)
+                st << QStringLiteral(" and ");
+            st.catalogueName(c.name);
+            st << (nullableKey ? QStringLiteral(" is not distinct from ?") : QStringLiteral(" = ?"));
+            first = false;
         }
-        return QStringLiteral("update ") + quoted(t.name) + QStringLiteral(" set ") + sets.join(QStringLiteral(", ")) +
-               QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
+        return st.text();
     });
     q.execute(params);
     WriteCount c;
@@ -542,9 +558,11 @@ WriteCount RecordLoader::write(PreparedRecord& r, const QString& lpuOverride)
     if (r.list) {
         if (!g.emptyAtStart && !g.listRows.contains(r.row)) {
             db::Query& del = statement(statementKey('D', r.table), [&] {
-                return QStringLiteral("delete from ") + quoted(r.table->name) +
-                       QStringLiteral(" where \"NTBL\" = ? and \"LPU\" = ? and \"PERIOD\" = ? and \"GOD\" = ? "
-                                      "and \"ROW\" = ? and \"TIPSVODA\" <> 0");
+                db::Statement st(QStringLiteral("delete from "));
+                st.catalogueName(r.table->name);
+                st << QStringLiteral(" where \"NTBL\" = ? and \"LPU\" = ? and \"PERIOD\" = ? and \"GOD\" = ? "
+                                     "and \"ROW\" = ? and \"TIPSVODA\" <> 0");
+                return st.text();
             });
             del.execute({r.ntbl, lpu, r.period, r.god, r.row});
             c.replaced = int(del.affectedRows());

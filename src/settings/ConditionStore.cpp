@@ -3,20 +3,9 @@
 #include "db/BatchScope.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "db/Statement.h"
 
 namespace vexa::settings {
-
-namespace {
-
-// Each change is committed at once, unless it is part of a larger batch
-// (whose savepoint a commit would end).
-void commitNow(db::Database& db)
-{
-    if (db.batchDepth() == 0)
-        db.commitRetaining();
-}
-
-} // namespace
 
 ConditionError::ConditionError(const QString& text)
     : std::runtime_error(text.toStdString())
@@ -83,9 +72,13 @@ QString ConditionStore::normalized(const QString& number) const
 std::vector<ConditionRange> ConditionStore::ranges(int ntbl)
 {
     std::vector<ConditionRange> list;
-    db::Query q(db_, QStringLiteral("select autoinc, forma, usl1, usl2 from ") + rangeTable()
-                         + QStringLiteral(" where forma = ? order by autoinc"));
-    q.execute({QStringLiteral("%1").arg(ntbl, 3, 10, QLatin1Char('0'))});
+    db::Statement st(QStringLiteral("select autoinc, forma, usl1, usl2 from "));
+    st.table(rangeTable());
+    st << QStringLiteral(" where forma = ");
+    st.bind(QStringLiteral("%1").arg(ntbl, 3, 10, QLatin1Char('0')));
+    st << QStringLiteral(" order by autoinc");
+    db::Query q(db_, st.text());
+    q.execute(st.params());
     while (q.next())
         list.push_back({int(q.value(0).toInt()), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
                         q.value(3).toString().trimmed()});
@@ -97,10 +90,15 @@ ConditionRange ConditionStore::addRange(int ntbl, const QString& first, const QS
     requireAdministrator();
     ConditionRange r{0, QStringLiteral("%1").arg(ntbl, 3, 10, QLatin1Char('0')), normalized(first), normalized(last)};
     r.id = db_.nextId();
-    db_.execute(QStringLiteral("insert into ") + rangeTable()
-                    + QStringLiteral(" (autoinc, forma, usl1, usl2) values (?, ?, ?, ?)"),
-                {r.id, r.forma, r.first, r.last});
-    commitNow(db_);
+    db::Statement st(QStringLiteral("insert into "));
+    st.table(rangeTable());
+    st << QStringLiteral(" (autoinc, forma, usl1, usl2) values (");
+    st.bind(r.id) << QStringLiteral(", ");
+    st.bind(r.forma) << QStringLiteral(", ");
+    st.bind(r.first) << QStringLiteral(", ");
+    st.bind(r.last) << QStringLiteral(")");
+    db_.execute(st.text(), st.params());
+    db_.commitNow();
     return r;
 }
 
@@ -109,11 +107,20 @@ ConditionRange ConditionStore::updateRange(int id, const QString& first, const Q
     requireAdministrator();
     const QString a = normalized(first);
     const QString b = normalized(last);
-    db_.execute(QStringLiteral("update ") + rangeTable() + QStringLiteral(" set usl1 = ?, usl2 = ? where autoinc = ?"),
-                {a, b, id});
-    commitNow(db_);
-    db::Query q(db_, QStringLiteral("select forma from ") + rangeTable() + QStringLiteral(" where autoinc = ?"));
-    q.execute({id});
+    db::Statement update(QStringLiteral("update "));
+    update.table(rangeTable());
+    update << QStringLiteral(" set usl1 = ");
+    update.bind(a) << QStringLiteral(", usl2 = ");
+    update.bind(b) << QStringLiteral(" where autoinc = ");
+    update.bind(id);
+    db_.execute(update.text(), update.params());
+    db_.commitNow();
+    db::Statement select(QStringLiteral("select forma from "));
+    select.table(rangeTable());
+    select << QStringLiteral(" where autoinc = ");
+    select.bind(id);
+    db::Query q(db_, select.text());
+    q.execute(select.params());
     const QString forma = q.next() ? q.value(0).toString().trimmed() : QString();
     return {id, forma, a, b};
 }
@@ -121,8 +128,12 @@ ConditionRange ConditionStore::updateRange(int id, const QString& first, const Q
 void ConditionStore::deleteRange(int id)
 {
     requireAdministrator();
-    db_.execute(QStringLiteral("delete from ") + rangeTable() + QStringLiteral(" where autoinc = ?"), {id});
-    commitNow(db_);
+    db::Statement st(QStringLiteral("delete from "));
+    st.table(rangeTable());
+    st << QStringLiteral(" where autoinc = ");
+    st.bind(id);
+    db_.execute(st.text(), st.params());
+    db_.commitNow();
 }
 
 std::vector<Condition> ConditionStore::conditions(const ConditionRange& range)
@@ -134,10 +145,14 @@ std::vector<Condition> ConditionStore::conditions(const ConditionRange& range)
     // Stored numbers are eight digits: between the padded bounds, text order
     // is number order.
     const bool control = kind_ == ConditionKind::Control;
-    db::Query q(db_, QStringLiteral("select a1, a2") + (control ? QStringLiteral(", mg") : QString())
-                         + QStringLiteral(" from ") + textTable()
-                         + QStringLiteral(" where a1 between ? and ? and a1 similar to '[0-9]{8}' order by a1"));
-    q.execute({conditionNumber(bounds->first), conditionNumber(bounds->second)});
+    db::Statement st(QStringLiteral("select a1, a2"));
+    st << (control ? QStringLiteral(", mg from ") : QStringLiteral(" from "));
+    st.table(textTable());
+    st << QStringLiteral(" where a1 between ");
+    st.bind(conditionNumber(bounds->first)) << QStringLiteral(" and ");
+    st.bind(conditionNumber(bounds->second)) << QStringLiteral(" and a1 similar to '[0-9]{8}' order by a1");
+    db::Query q(db_, st.text());
+    q.execute(st.params());
     while (q.next())
         list.push_back({q.value(0).toString(), q.value(1).toString(),
                         control ? q.value(2).toString().trimmed() : QString()});
@@ -147,9 +162,13 @@ std::vector<Condition> ConditionStore::conditions(const ConditionRange& range)
 std::optional<Condition> ConditionStore::condition(const QString& number)
 {
     const bool control = kind_ == ConditionKind::Control;
-    db::Query q(db_, QStringLiteral("select a1, a2") + (control ? QStringLiteral(", mg") : QString())
-                         + QStringLiteral(" from ") + textTable() + QStringLiteral(" where a1 = ?"));
-    q.execute({number});
+    db::Statement st(QStringLiteral("select a1, a2"));
+    st << (control ? QStringLiteral(", mg from ") : QStringLiteral(" from "));
+    st.table(textTable());
+    st << QStringLiteral(" where a1 = ");
+    st.bind(number);
+    db::Query q(db_, st.text());
+    q.execute(st.params());
     if (!q.next())
         return std::nullopt;
     return Condition{q.value(0).toString(), q.value(1).toString(), control ? q.value(2).toString().trimmed() : QString()};
@@ -205,15 +224,19 @@ Condition ConditionStore::save(const QString& previousNumber, const Condition& c
         else
             db_.execute(QStringLiteral("update pokazc set a1 = ?, a2 = ? where a1 = ?"), {c.number, c.text, previous});
     }
-    commitNow(db_);
+    db_.commitNow();
     return c;
 }
 
 void ConditionStore::remove(const QString& number)
 {
     requireAdministrator();
-    db_.execute(QStringLiteral("delete from ") + textTable() + QStringLiteral(" where a1 = ?"), {number});
-    commitNow(db_);
+    db::Statement st(QStringLiteral("delete from "));
+    st.table(textTable());
+    st << QStringLiteral(" where a1 = ");
+    st.bind(number);
+    db_.execute(st.text(), st.params());
+    db_.commitNow();
 }
 
 } // namespace vexa::settings

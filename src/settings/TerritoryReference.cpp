@@ -7,18 +7,6 @@
 
 namespace vexa::settings {
 
-namespace {
-
-// Each change is committed at once, unless it is part of a larger batch
-// (whose savepoint a commit would end).
-void commitNow(db::Database& db)
-{
-    if (db.batchDepth() == 0)
-        db.commitRetaining();
-}
-
-} // namespace
-
 TerritoryReference::TerritoryReference(db::Database& db, bool administrator)
     : db_(db), administrator_(administrator)
 {
@@ -95,14 +83,14 @@ void TerritoryReference::rename(const QString& a, const QString& name, bool full
     db_.execute(fullNames ? QStringLiteral("update kodif set b1 = ? where a = ?")
                           : QStringLiteral("update kodif set b = ? where a = ?"),
                 {name, a});
-    commitNow(db_);
+    db_.commitNow();
 }
 
 void TerritoryReference::remove(const QString& a)
 {
     requireAdministrator();
     db_.execute(QStringLiteral("delete from kodif where a = ?"), {a});
-    commitNow(db_);
+    db_.commitNow();
 }
 
 int TerritoryReference::removeAll()

@@ -5,6 +5,7 @@
 #include "db/BatchScope.h"
 #include "db/Query.h"
 #include "db/Settings.h"
+#include "db/Statement.h"
 #include "db/StructureYear.h"
 #include "workspace/Formula.h"
 #include "workspace/Periods.h"
@@ -26,9 +27,10 @@ const QStringList& keyFields()
     return k;
 }
 
-QString sqlName(const QString& field)
+// The field of a row's slot: the report key, then the value columns.
+const QString& slotField(const QStringList& fields, int slot)
 {
-    return field == QLatin1String("ROW") ? QStringLiteral("\"ROW\"") : field;
+    return slot < KeySlots ? keyFields()[slot] : fields[slot - KeySlots];
 }
 
 // The entry fields of value columns accept -9999999999 to 9999999999.
@@ -654,36 +656,50 @@ bool TableModel::post(Row& row)
 {
     const int n = int(row.values.size());
     if (row.state == RowState::Insert) {
-        QStringList cols, marks;
+        db::Statement st(QStringLiteral("insert into tbl ("));
         for (int i = 0; i < n; ++i) {
-            cols << sqlName(i < KeySlots ? keyFields()[i] : fields_[i - KeySlots]);
-            marks << QStringLiteral("?");
+            if (i)
+                st << QStringLiteral(", ");
+            st.column(slotField(fields_, i));
         }
-        s_.db.execute(QStringLiteral("insert into tbl (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") values (")
-                          + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
-                      row.values);
+        st << QStringLiteral(") values (");
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                st << QStringLiteral(", ");
+            st.bind(row.values[std::size_t(i)]);
+        }
+        st << QStringLiteral(")");
+        s_.db.execute(st.text(), st.params());
         return true;
     }
     // Edit: set what changed, where every loaded value is still what was
     // read, so that a change made meanwhile on another workstation is seen
     // (no row found) instead of overwritten; ROWS 1 because the report key
     // is not unique in every kind of table.
-    QStringList sets, conds;
-    db::Params params;
+    db::Statement st(QStringLiteral("update tbl set "));
+    bool changed = false;
     for (int i = 0; i < n; ++i)
         if (!sameValue(row.values[std::size_t(i)], row.original[std::size_t(i)])) {
-            sets << sqlName(i < KeySlots ? keyFields()[i] : fields_[i - KeySlots]) + QStringLiteral(" = ?");
-            params.push_back(row.values[std::size_t(i)]);
+            if (changed)
+                st << QStringLiteral(", ");
+            st.column(slotField(fields_, i));
+            st << QStringLiteral(" = ");
+            st.bind(row.values[std::size_t(i)]);
+            changed = true;
         }
-    if (sets.isEmpty())
+    if (!changed)
         return true;
+    st << QStringLiteral(" where ");
     for (int i = 0; i < n; ++i) {
-        conds << sqlName(i < KeySlots ? keyFields()[i] : fields_[i - KeySlots]) + QStringLiteral(" is not distinct from ?");
-        params.push_back(row.original[std::size_t(i)]);
+        if (i)
+            st << QStringLiteral(" and ");
+        st.column(slotField(fields_, i));
+        st << QStringLiteral(" is not distinct from ");
+        st.bind(row.original[std::size_t(i)]);
     }
-    db::Query q(s_.db, QStringLiteral("update tbl set ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" where ")
-                           + conds.join(QStringLiteral(" and ")) + QStringLiteral(" rows 1"));
-    q.execute(params);
+    st << QStringLiteral(" rows 1");
+    db::Query q(s_.db, st.text());
+    q.execute(st.params());
     return q.affectedRows() > 0;
 }
 
@@ -934,17 +950,18 @@ void TableModel::deleteRow(int r)
         return;
     }
     const std::vector<db::Value>& stored = row.state == RowState::Edit ? row.original : row.values;
-    QStringList conds;
-    db::Params params;
+    db::Statement st(QStringLiteral("delete from tbl where "));
     for (std::size_t i = 0; i < stored.size(); ++i) {
-        conds << sqlName(i < KeySlots ? keyFields()[int(i)] : fields_[int(i) - KeySlots])
-                + QStringLiteral(" is not distinct from ?");
-        params.push_back(stored[i]);
+        if (i)
+            st << QStringLiteral(" and ");
+        st.column(slotField(fields_, int(i)));
+        st << QStringLiteral(" is not distinct from ");
+        st.bind(stored[i]);
     }
+    st << QStringLiteral(" rows 1");
     try {
-        db::Query q(s_.db, QStringLiteral("delete from tbl where ") + conds.join(QStringLiteral(" and "))
-                               + QStringLiteral(" rows 1"));
-        q.execute(params);
+        db::Query q(s_.db, st.text());
+        q.execute(st.params());
         if (q.affectedRows() == 0) {
             conflict(ConflictDeleteText);
             return;

@@ -9,7 +9,7 @@
 #include "app/DatabaseSession.h"
 #include "app/MainWindow.h"
 #include "common/Clock.h"
-#include "common/ErrorReport.h"
+#include "db/ErrorReport.h"
 #include "common/Launcher.h"
 #include "common/ScriptedPrompter.h"
 #include "common/WindowState.h"

@@ -11,7 +11,7 @@
 #include "control/AutocalcCommands.h"
 #include "app/MainGrid.h"
 #include "common/Clock.h"
-#include "common/ErrorReport.h"
+#include "db/ErrorReport.h"
 #include "common/Launcher.h"
 #include "common/ScriptedPrompter.h"
 #include "common/WindowState.h"

@@ -13,7 +13,7 @@
 #include "control/ControlCommands.h"
 #include "app/MainGrid.h"
 #include "common/Clock.h"
-#include "common/ErrorReport.h"
+#include "db/ErrorReport.h"
 #include "common/Launcher.h"
 #include "common/ScriptedPrompter.h"
 #include "common/WindowState.h"

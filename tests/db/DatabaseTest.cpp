@@ -142,7 +142,28 @@ TEST(Database, BatchScopeIsAllOrNothingAndSparesOtherEdits)
     EXPECT_EQ(countRows(db, 9402), 1);
     EXPECT_EQ(countRows(db, 9403), 1);
     EXPECT_EQ(countRows(db, 9404), 0);
-    EXPECT_EQ(db.batchDepth(), 0);
+    EXPECT_FALSE(db.inBatch());
+}
+
+TEST(Database, CommitNowWaitsForTheOpenBatch)
+{
+    auto t = vexa::test::makeDatabase(false);
+    Database& db = *t.db;
+    ConnectionParams p;
+    p.database = t.path;
+    auto other = Database::connect(p);
+
+    insertRow(db, 9450, Decimal(1, 0));
+    db.commitNow();
+    EXPECT_EQ(countRows(*other, 9450), 1);
+    {
+        BatchScope batch(db);
+        insertRow(db, 9451, Decimal(2, 0));
+        db.commitNow(); // a change inside the batch: its savepoint must stay
+        EXPECT_EQ(countRows(*other, 9451), 0);
+        // no commit of the scope: the change goes with it
+    }
+    EXPECT_EQ(countRows(db, 9451), 0);
 }
 
 TEST(Database, LockConflictBetweenConnectionsIsReportedWithItsCode)

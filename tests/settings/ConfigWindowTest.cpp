@@ -10,7 +10,7 @@
 #include "control/ControlCommands.h"
 #include "settings/SettingsCommands.h"
 #include "common/Clock.h"
-#include "common/ErrorReport.h"
+#include "db/ErrorReport.h"
 #include "common/Launcher.h"
 #include "common/ScriptedPrompter.h"
 #include "common/WindowState.h"

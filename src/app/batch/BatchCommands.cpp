@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/ScriptRunner.h"
+#include "db/Statement.h"
 
 #include <QFileInfo>
 #include <functional>
@@ -92,9 +93,9 @@ int info(const Args& a, QTextStream& out, QTextStream&)
             tables << q.value(0).toString();
     }
     for (const QString& t : tables) {
-        // Names come from the database's own catalogue; quoted as identifiers.
-        QString quoted = QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        out << t << ": " << db->scalarInt(QStringLiteral("select count(*) from ") + quoted) << "\n";
+        db::Statement count(QStringLiteral("select count(*) from "));
+        count.catalogueName(t);
+        out << t << ": " << db->scalarInt(count.text()) << "\n";
     }
     return 0;
 }
@@ -114,11 +115,6 @@ Registry commands()
 }
 
 } // namespace
-
-QString serverPassword()
-{
-    return qEnvironmentVariable("VEXA_DB_PASSWORD");
-}
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
 {

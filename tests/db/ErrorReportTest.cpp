@@ -1,6 +1,6 @@
 #include "common/Clock.h"
-#include "common/ErrorReport.h"
 #include "common/ScriptedPrompter.h"
+#include "db/ErrorReport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

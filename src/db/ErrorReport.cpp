@@ -1,4 +1,4 @@
-#include "common/ErrorReport.h"
+#include "db/ErrorReport.h"
 
 #include "common/Clock.h"
 

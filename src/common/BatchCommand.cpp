@@ -1,0 +1,10 @@
+#include "common/BatchCommand.h"
+
+namespace vexa::batch {
+
+QString serverPassword()
+{
+    return qEnvironmentVariable("VEXA_DB_PASSWORD");
+}
+
+} // namespace vexa::batch
