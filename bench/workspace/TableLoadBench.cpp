@@ -180,10 +180,10 @@ int main(int argc, char** argv)
 
     // The bare select: the same statement the model runs, every value read.
     const TableLayout layout = model.layout();
-    const SqlStatement sql = dataSelect(layout, model.filter(), layout.valueFields());
-    auto bare = [&](const SqlStatement& st) {
-        db::Query q(*db, st.sql);
-        q.execute(st.params);
+    const db::Statement sql = dataSelect(layout, model.filter(), layout.valueFields());
+    auto bare = [&](const db::Statement& st) {
+        db::Query q(*db, st.text());
+        q.execute(st.params());
         std::vector<std::vector<db::Value>> rows;
         const int n = q.columnCount();
         while (q.next()) {

@@ -4,28 +4,36 @@
 
 namespace vexa::workspace {
 
+void DataFilter::writeTo(db::Statement& s) const
+{
+    s << QStringLiteral("tbl.ntbl = ");
+    s.bind(ntbl);
+    if (period) {
+        s << QStringLiteral(" and tbl.period = ");
+        s.bind(*period);
+    }
+    if (year) {
+        s << QStringLiteral(" and tbl.god = ");
+        s.bind(*year);
+    }
+    if (lpu) {
+        s << QStringLiteral(" and tbl.lpu = ");
+        s.bind(*lpu);
+    }
+}
+
 QString DataFilter::where() const
 {
-    QString w = QStringLiteral("tbl.ntbl = ?");
-    if (period)
-        w += QStringLiteral(" and tbl.period = ?");
-    if (year)
-        w += QStringLiteral(" and tbl.god = ?");
-    if (lpu)
-        w += QStringLiteral(" and tbl.lpu = ?");
-    return w;
+    db::Statement s;
+    writeTo(s);
+    return s.text();
 }
 
 db::Params DataFilter::params() const
 {
-    db::Params p{ntbl};
-    if (period)
-        p.push_back(*period);
-    if (year)
-        p.emplace_back(*year);
-    if (lpu)
-        p.push_back(*lpu);
-    return p;
+    db::Statement s;
+    writeTo(s);
+    return s.params();
 }
 
 QString periodCondition(const PeriodTable& periods, const QString& entry)
@@ -71,38 +79,42 @@ std::optional<QString> listOrder(const TableLayout& layout, QStringList* problem
     return field;
 }
 
-SqlStatement dataSelect(const TableLayout& layout, const DataFilter& filter, const QStringList& fields,
-                        QStringList* problems)
+db::Statement dataSelect(const TableLayout& layout, const DataFilter& filter, const QStringList& fields,
+                         QStringList* problems)
 {
     static const QStringList key = {QStringLiteral("NTBL"), QStringLiteral("LPU"), QStringLiteral("PERIOD"),
-                                    QStringLiteral("GOD"), QStringLiteral("\"ROW\""), QStringLiteral("TIPSVODA")};
-    QStringList cols;
-    for (const QString& k : key)
-        cols << QStringLiteral("tbl.") + k;
-    for (const QString& f : fields) {
-        // Only the fixed data columns reach the text.
-        auto checked = dataField(f);
-        if (!checked)
-            continue;
-        cols << (*checked == QLatin1String("ROW") ? QStringLiteral("tbl.\"ROW\"") : QStringLiteral("tbl.") + *checked);
-    }
+                                    QStringLiteral("GOD"), QStringLiteral("ROW"), QStringLiteral("TIPSVODA")};
+    QStringList columns = key;
+    for (const QString& f : fields)
+        if (auto checked = dataField(f)) // only the fixed data columns reach the text
+            columns << *checked;
 
-    SqlStatement s;
-    s.params = filter.params();
+    db::Statement s(QStringLiteral("select "));
+    for (int i = 0; i < columns.size(); ++i) {
+        if (i > 0)
+            s << QStringLiteral(", ");
+        s.column(columns[i], QStringLiteral("tbl"));
+    }
+    if (layout.multiRow)
+        s << QStringLiteral(" from tbl join \"ROWS\" on tbl.\"ROW\" = \"ROWS\".a");
+    else
+        s << QStringLiteral(" from tbl");
+    s << QStringLiteral(" where ");
+    filter.writeTo(s);
     if (layout.multiRow) {
-        s.sql = QStringLiteral("select ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" from tbl join \"ROWS\" on tbl.\"ROW\" = \"ROWS\".a where ")
-            + filter.where() + QStringLiteral(" and \"ROWS\".tbl = ?");
-        s.params.emplace_back(layout.table.ntbl);
+        s << QStringLiteral(" and \"ROWS\".tbl = ");
+        s.bind(layout.table.ntbl);
         if (layout.structureYear) {
-            s.sql += QStringLiteral(" and \"ROWS\".god = ?");
-            s.params.emplace_back(*layout.structureYear);
+            s << QStringLiteral(" and \"ROWS\".god = ");
+            s.bind(*layout.structureYear);
         }
-        s.sql += QStringLiteral(" order by \"ROWS\".item");
+        s << QStringLiteral(" order by \"ROWS\".item");
         return s;
     }
-    s.sql = QStringLiteral("select ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" from tbl where ") + filter.where();
-    if (auto order = listOrder(layout, problems))
-        s.sql += QStringLiteral(" order by tbl.") + (*order == QLatin1String("ROW") ? QStringLiteral("\"ROW\"") : *order);
+    if (auto order = listOrder(layout, problems)) {
+        s << QStringLiteral(" order by ");
+        s.column(*order, QStringLiteral("tbl"));
+    }
     return s;
 }
 

@@ -6,6 +6,7 @@
 // columns (N1..N30, C1..C12, S1..S22, D1..D12, GOD, the report key).
 
 #include "db/Database.h"
+#include "db/Statement.h"
 #include "workspace/TableLayout.h"
 
 #include <QString>
@@ -22,11 +23,6 @@ struct Selection {
     bool periodOnly = true; // "Отображать данные только за отчетный период"
 };
 
-struct SqlStatement {
-    QString sql;
-    db::Params params;
-};
-
 // The data filter: "ntbl = ? [and period = ? and tbl.god = ?] [and lpu = ?]".
 // Written for the table TBL itself (no alias), so that it serves both
 // "delete from tbl where ..." and the join with "ROWS".
@@ -36,6 +32,8 @@ struct DataFilter {
     std::optional<int> year;
     std::optional<QString> lpu;
 
+    // Writes the filter into a statement, every value bound.
+    void writeTo(db::Statement& statement) const;
     QString where() const;
     db::Params params() const;
 };
@@ -62,7 +60,7 @@ std::optional<QString> listOrder(const TableLayout& layout, QStringList* problem
 // ROW, TIPSVODA, in this order) followed by `fields`. A multi-row table
 // joins its rows of the structure year and is ordered by ITEM; a list table
 // is ordered by its ORDERSP.
-SqlStatement dataSelect(const TableLayout& layout, const DataFilter& filter, const QStringList& fields,
-                        QStringList* problems = nullptr);
+db::Statement dataSelect(const TableLayout& layout, const DataFilter& filter, const QStringList& fields,
+                         QStringList* problems = nullptr);
 
 } // namespace vexa::workspace

@@ -1,5 +1,7 @@
 #include "workspace/TableLayout.h"
 
+#include "db/Statement.h"
+
 #include "db/Database.h"
 #include "db/LookupSets.h"
 #include "db/Query.h"
@@ -45,15 +47,7 @@ void addProblem(QStringList& problems, const QString& text)
 
 std::optional<QString> dataField(const QString& name)
 {
-    const QString u = name.trimmed().toUpper();
-    if (numbered(u, QLatin1Char('N'), 30) || numbered(u, QLatin1Char('C'), 12) || numbered(u, QLatin1Char('S'), 22)
-        || numbered(u, QLatin1Char('D'), 12))
-        return u;
-    static const QStringList keys = {QStringLiteral("GOD"), QStringLiteral("NTBL"), QStringLiteral("LPU"),
-                                     QStringLiteral("PERIOD"), QStringLiteral("ROW"), QStringLiteral("TIPSVODA")};
-    if (keys.contains(u))
-        return u;
-    return std::nullopt;
+    return db::Statement::dataColumn(name.trimmed());
 }
 
 bool isNumberField(const QString& field)

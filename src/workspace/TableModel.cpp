@@ -183,9 +183,9 @@ void TableModel::fetchRows()
     filter_ = gridFilter(layout_, selection_, s_.periods, lpuOnly, s_.settings.value(db::key::LPUDefa));
     if (!mayView_)
         return;
-    const SqlStatement st = dataSelect(layout_, filter_, fields_);
-    db::Query q(s_.db, st.sql);
-    q.execute(st.params);
+    const db::Statement st = dataSelect(layout_, filter_, fields_);
+    db::Query q(s_.db, st.text());
+    q.execute(st.params());
     const int n = KeySlots + int(fields_.size());
     while (q.next()) {
         Row r;

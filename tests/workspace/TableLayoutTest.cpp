@@ -286,9 +286,9 @@ TEST_F(TableLayoutTest, DataQueryBindsEveryValueAndRefusesForeignOrder)
                                     QStringLiteral("170201"));
     EXPECT_EQ(f.where(), QStringLiteral("tbl.ntbl = ? and tbl.period = ? and tbl.god = ? and tbl.lpu = ?"));
     EXPECT_EQ(f.params(), (db::Params{2, QStringLiteral("II "), 2025, QStringLiteral("170201")}));
-    const SqlStatement s = dataSelect(beds, f, beds.valueFields());
-    EXPECT_FALSE(s.sql.contains(QStringLiteral("170201")));
-    EXPECT_TRUE(s.sql.endsWith(QStringLiteral("order by \"ROWS\".item")));
+    const db::Statement s = dataSelect(beds, f, beds.valueFields());
+    EXPECT_FALSE(s.text().contains(QStringLiteral("170201")));
+    EXPECT_TRUE(s.text().endsWith(QStringLiteral("order by \"ROWS\".item")));
 
     // a one-line table with the period box cleared and LPUyn "1" but no LPUDefa: table only
     TableLayout visits = layout(1, 2025);
@@ -319,8 +319,8 @@ TEST_F(TableLayoutTest, DataQueryBindsEveryValueAndRefusesForeignOrder)
         QStringList problems;
         EXPECT_EQ(listOrder(staff, &problems), c.order);
         EXPECT_EQ(problems.isEmpty(), !c.problem);
-        const SqlStatement q = dataSelect(staff, {10, std::nullopt, std::nullopt, std::nullopt}, staff.valueFields());
-        EXPECT_EQ(q.sql.contains(QStringLiteral(" order by ")), c.order.has_value());
+        const db::Statement q = dataSelect(staff, {10, std::nullopt, std::nullopt, std::nullopt}, staff.valueFields());
+        EXPECT_EQ(q.text().contains(QStringLiteral(" order by ")), c.order.has_value());
     }
 }
 
