@@ -16,19 +16,6 @@ namespace vexa::app {
 
 namespace {
 
-workspace::ReportKey reportKey(const consolidation::ConsolidatedKey& key)
-{
-    workspace::ReportKey k;
-    k.table = key.table;
-    k.territory = key.territory;
-    k.period = key.period;
-    k.year = key.year;
-    k.multiRow = key.multiRow;
-    k.consolidated = true;
-    k.workKey = key.workKey;
-    return k;
-}
-
 documents::DocumentKind documentKind(consolidation::ExportKind kind)
 {
     switch (kind) {
@@ -53,27 +40,27 @@ void linkConsolidationWindow(workspace::MainWindowPort& port, workspace::Workben
         port.guarded([&] {
             switch (kind) {
             case ControlKind::Control:
-                control::openConsolidatedCheck(port, bench, control::CheckMode::Check, reportKey(key));
+                control::openConsolidatedCheck(port, bench, control::CheckMode::Check, key);
                 break;
             case ControlKind::InterForm:
-                control::openConsolidatedCrossCheck(port, bench, control::CrossCheck::InterForm, reportKey(key));
+                control::openConsolidatedCrossCheck(port, bench, control::CrossCheck::InterForm, key);
                 break;
             case ControlKind::InterYear:
-                control::openConsolidatedCrossCheck(port, bench, control::CrossCheck::InterYear, reportKey(key));
+                control::openConsolidatedCrossCheck(port, bench, control::CrossCheck::InterYear, key);
                 break;
             }
         });
     };
     // F10: the control window in the mode Count.
     context.autocalc = [&port, &bench](const ConsolidatedKey& key) {
-        port.guarded([&] { control::openConsolidatedCheck(port, bench, control::CheckMode::Count, reportKey(key)); });
+        port.guarded([&] { control::openConsolidatedCheck(port, bench, control::CheckMode::Count, key); });
     };
     context.oneCell = [&port, &bench](const ConsolidatedKey& key, const QString& row, const QString& field,
                                       bool showFormula) {
-        port.guarded([&] { control::consolidatedCell(port, bench, reportKey(key), row, field, showFormula); });
+        port.guarded([&] { control::consolidatedCell(port, bench, key, row, field, showFormula); });
     };
     context.exportGrid = [&bench](consolidation::ExportKind kind, const ConsolidatedKey& key) {
-        documents::exportConsolidated(bench, documentKind(kind), reportKey(key));
+        documents::exportConsolidated(bench, documentKind(kind), key);
     };
     context.openSettings = [&port, &bench] {
         port.guarded([&] { settings::openSettings(port, bench, settings::ConfigMode::Full); });

@@ -336,6 +336,7 @@ workspace::TableInfo ConsolidationWindow::consolidatedTable() const
 ConsolidatedKey ConsolidationWindow::key() const
 {
     ConsolidatedKey k;
+    k.consolidated = true;
     if (shown_) {
         k.table = shown_->table;
         k.territory = shown_->territory;

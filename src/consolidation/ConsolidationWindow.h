@@ -17,6 +17,7 @@
 #include "consolidation/ResultModel.h"
 #include "common/Progress.h"
 #include "workspace/Periods.h"
+#include "workspace/ReportKey.h"
 #include "workspace/TableCatalog.h"
 
 #include <QDialog>
@@ -52,15 +53,9 @@ namespace vexa::consolidation {
 inline const QString ConsolidationWindowName = QStringLiteral("TfSvod");
 inline const QString SvodCaption = QStringLiteral("Формирование свода");
 
-// The consolidated data the window's commands work on.
-struct ConsolidatedKey {
-    workspace::TableInfo table;
-    QString territory; // KODIF.A
-    QString period;    // the period code
-    int year = 0;
-    bool multiRow = false;
-    int workKey = 0; // the window's work rows in TEMP, when the grid shows them; 0: SVOD
-};
+// The consolidated data the window's commands work on (consolidated; the
+// work key is set while the grid shows the window's work rows, else 0: SVOD).
+using ConsolidatedKey = workspace::ReportKey;
 
 enum class ControlKind { Control, InterForm, InterYear };
 enum class ExportKind { Word, Excel, Html };

@@ -10,6 +10,7 @@
 // subsystems' commands read them from here when they run.
 
 #include "workspace/MainCommand.h"
+#include "workspace/ReportKey.h"
 #include "workspace/TableCatalog.h"
 
 #include <QString>
@@ -37,18 +38,6 @@ class AccessRights;
 class PeriodTable;
 class SharedData;
 class TableModel;
-
-// One report table's data: an institution's or territory's figures for a
-// period and year, as stored (TBL) or consolidated (SVOD under a work key).
-struct ReportKey {
-    TableInfo table;
-    QString territory;      // KODIF.A
-    QString period;         // PERIOD.A
-    int year = 0;
-    bool multiRow = false;  // the table's rows are entered, not fixed
-    bool consolidated = false;
-    int workKey = 0;        // the consolidation's work rows in TEMP; 0: SVOD itself
-};
 
 // The window's filters, as its check boxes show them.
 struct Filters {
