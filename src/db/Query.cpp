@@ -159,6 +159,20 @@ void Query::close()
     closeCursorQuietly();
 }
 
+namespace {
+
+// The longest text a statement's parameter carries (VARCHAR's limit, in bytes).
+constexpr qsizetype MaxTextBytes = 32765;
+
+QString tooLongText(qsizetype bytes)
+{
+    return QStringLiteral("Значение длиной %1 байт длиннее допустимого (не более %2 байт); данные не записаны.")
+        .arg(bytes)
+        .arg(MaxTextBytes);
+}
+
+} // namespace
+
 void Query::execute(const Params& params)
 {
     closeCursorQuietly();
@@ -206,6 +220,12 @@ void Query::execute(const Params& params)
                         b->setScale(st, i, 0);
                     } else if constexpr (std::is_same_v<T, QString>) {
                         keep[i] = x.toUtf8();
+                        if (keep[i].size() > MaxTextBytes) {
+                            // The message carries a text's length in 16 bits: a longer
+                            // value would arrive cut, so it goes nowhere.
+                            b->release();
+                            throw DbError(0, tooLongText(keep[i].size()));
+                        }
                         b->setType(st, i, SQL_VARYING | 1);
                         b->setCharSet(st, i, fb::CsUtf8);
                         b->setLength(st, i, unsigned(std::max<qsizetype>(keep[i].size(), 1)));

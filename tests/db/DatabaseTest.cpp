@@ -83,6 +83,28 @@ TEST(Database, CharacterOutsideWin1251IsRefused)
     db.rollbackRetaining();
 }
 
+TEST(Database, TextLongerThanAParameterCarriesIsRefusedNotCut)
+{
+    auto& db = vexa::test::sharedDatabase();
+    const QString length = QStringLiteral("select char_length(cast(? as blob sub_type text)) from rdb$database");
+    // The longest text arrives whole.
+    EXPECT_EQ(db.scalarInt(length, {QString(32765, QLatin1Char('x'))}), 32765);
+    // Longer ones, counted in UTF-8 bytes, are refused with the reason;
+    // 65,536 + 3 bytes once arrived as 3.
+    for (const QString& text : {QString(32766, QLatin1Char('x')), QString(16383, QChar(0x0436)),
+                                QString(65539, QLatin1Char('x'))}) {
+        try {
+            db.scalarInt(length, {text});
+            FAIL() << "expected a refusal of " << text.size() << " characters";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("длиннее допустимого"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_THROW(insertRow(db, 9300, Value(), QString(70000, QLatin1Char('a'))), DbError);
+    EXPECT_EQ(db.scalarInt(QStringLiteral("select count(*) from tbl where ntbl = 9300")), 0);
+    db.rollbackRetaining();
+}
+
 TEST(Database, GeneratorGivesIncreasingKeys)
 {
     auto& db = vexa::test::sharedDatabase();
