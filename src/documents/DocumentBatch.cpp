@@ -5,9 +5,12 @@
 #include "common/ProgramFolder.h"
 #include "common/Progress.h"
 #include "db/Database.h"
+#include "db/OutputTarget.h"
 #include "documents/DocumentError.h"
 #include "documents/DocumentExport.h"
 #include "documents/GridReader.h"
+
+#include <QFileInfo>
 
 namespace vexa::documents {
 
@@ -42,6 +45,11 @@ int documentCommand(const batch::Args& a, QTextStream& out, QTextStream& err)
         err << "Нужны ключи --table, --lpu, --period, --year, --format и --out.\n";
         return 2;
     }
+    if (db::namesDatabase(a.positional[0], outFile)) {
+        err << db::DatabaseTargetText.arg(outFile) << "\n";
+        return 2;
+    }
+    const bool existed = QFileInfo::exists(outFile);
     db::ConnectionParams p;
     p.database = a.positional[0];
     p.password = batch::serverPassword();
@@ -63,6 +71,8 @@ int documentCommand(const batch::Args& a, QTextStream& out, QTextStream& err)
     if (res.status != ExportStatus::Done)
         return 1;
     out << "Записан документ " << res.file << (res.fromTemplate ? " (по шаблону)" : "") << ", строк: " << res.rows << "\n";
+    if (existed)
+        out << "Заменен существующий файл " << res.file << "\n";
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "db/Database.h"
+#include "db/OutputTarget.h"
 #include "db/Query.h"
 #include "db/Settings.h"
 #include "exchange/DataExport.h"
@@ -104,6 +105,22 @@ QString required(const Args& a, const QString& option)
     return v;
 }
 
+// The file --out names; never the database the command works on.
+QString outputFile(const Args& a)
+{
+    const QString file = required(a, QStringLiteral("out"));
+    if (db::namesDatabase(a.positional[0], file))
+        throw Refusal{db::DatabaseTargetText.arg(file), 2};
+    return file;
+}
+
+// Tells that the command wrote over a file that was there before.
+void sayReplaced(bool existed, const QString& file, QTextStream& out)
+{
+    if (existed)
+        out << "Заменен существующий файл " << file << "\n";
+}
+
 int guarded(const std::function<int()>& body, QTextStream& err)
 {
     try {
@@ -135,7 +152,8 @@ int exportData(const Args& a, QTextStream& out, QTextStream& err)
         const int year = required(a, QStringLiteral("year")).toInt(&ok);
         if (!ok || year < 1900 || year > 2999)
             throw Refusal{QStringLiteral("Неверный год: ") + a.option(QStringLiteral("year")), 2};
-        const QString file = required(a, QStringLiteral("out"));
+        const QString file = outputFile(a);
+        const bool existed = QFileInfo::exists(file);
 
         auto db = open(a);
         rightsOf(*db, a); // a user of the password system must be known
@@ -189,6 +207,8 @@ int exportData(const Args& a, QTextStream& out, QTextStream& err)
         SystemClock clock;
         const ExportResult e = DataExport(*db, prompter, progress, clock).run(r);
         out << "Файл: " << e.file << "\n";
+        if (e.written)
+            sayReplaced(existed && e.file == file, e.file, out);
         return e.written ? 0 : 1;
     }, err);
 }
@@ -260,13 +280,15 @@ int massImport(const Args& a, QTextStream& out, QTextStream& err)
 int exportReference(const Args& a, QTextStream& out, QTextStream& err)
 {
     return guarded([&] {
-        const QString file = required(a, QStringLiteral("out"));
+        const QString file = outputFile(a);
+        const bool existed = QFileInfo::exists(file);
         auto db = open(a);
         rightsOf(*db, a);
         StreamPrompter prompter(out, err);
         NullProgress progress;
         SystemClock clock;
         ReferenceExport(*db, prompter, progress, clock, clock.today()).exportReference(file, programFolder(), false);
+        sayReplaced(existed, file, out);
         return 0;
     }, err);
 }
@@ -275,7 +297,8 @@ int exportStructure(const Args& a, QTextStream& out, QTextStream& err)
 {
     return guarded([&] {
         const std::vector<int> tables = tableNumbers(required(a, QStringLiteral("tables")));
-        const QString file = required(a, QStringLiteral("out"));
+        const QString file = outputFile(a);
+        const bool existed = QFileInfo::exists(file);
         auto db = open(a);
         rightsOf(*db, a);
         QStringList keys;
@@ -285,6 +308,7 @@ int exportStructure(const Args& a, QTextStream& out, QTextStream& err)
         NullProgress progress;
         SystemClock clock;
         ReferenceExport(*db, prompter, progress, clock, clock.today()).exportStructure(file, keys, programFolder(), false);
+        sayReplaced(existed, file, out);
         return 0;
     }, err);
 }

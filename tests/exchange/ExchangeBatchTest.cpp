@@ -5,10 +5,14 @@
 #include "admin/Password.h"
 #include "admin/UserStore.h"
 #include "db/Settings.h"
+#include "db/OutputTarget.h"
+#include "documents/DocumentBatch.h"
 #include "exchange/ExchangeBatch.h"
 #include "exchange/MassImport.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <unistd.h>
 
 using namespace vexa;
 using namespace vexa::exchange;
@@ -148,6 +152,59 @@ TEST_F(ExchangeBatchTest, MassImportAndReferenceFiles)
     auto check = db::Database::connect(cp);
     EXPECT_GT(check->scalarInt(QStringLiteral("select count(*) from kodif")), 10);
     EXPECT_EQ(check->scalarInt(QStringLiteral("select count(*) from tbl where god = 2079")), 1);
+}
+
+TEST_F(ExchangeBatchTest, NoOutputWritesOverTheDatabase)
+{
+    documents::addDocumentCommands(commands_);
+    const QString symlink = path(QStringLiteral("link.gdb"));
+    const QString hardLink = path(QStringLiteral("hard.gdb"));
+    ASSERT_TRUE(QFile::link(t_.path, symlink));
+    ASSERT_EQ(::link(QFile::encodeName(t_.path).constData(), QFile::encodeName(hardLink).constData()), 0);
+    const QString targets[] = {t_.path, symlink, hardLink, QDir::current().relativeFilePath(t_.path),
+                               QFileInfo(t_.path).path() + QStringLiteral("/./") + QFileInfo(t_.path).fileName()};
+    const QMap<QString, QString> period = {{QStringLiteral("lpu"), QStringLiteral("170201")},
+                                           {QStringLiteral("period"), QStringLiteral("Iп")},
+                                           {QStringLiteral("year"), QStringLiteral("2025")}};
+    struct Command {
+        const char* name;
+        QMap<QString, QString> options;
+    };
+    QMap<QString, QString> document = period;
+    document[QStringLiteral("table")] = QStringLiteral("1");
+    document[QStringLiteral("format")] = QStringLiteral("xlsx");
+    const Command commands[] = {
+        {"export", period},
+        {"export-reference", {}},
+        {"export-structure", {{QStringLiteral("tables"), QStringLiteral("1")}}},
+        {"document", document},
+    };
+    const std::int64_t rows = count(QStringLiteral("select count(*) from tbl"));
+    for (const Command& c : commands) {
+        for (const QString& target : targets) {
+            SCOPED_TRACE(testing::Message() << c.name << " --out " << target.toStdString());
+            QMap<QString, QString> options = c.options;
+            options[QStringLiteral("out")] = target;
+            const Outcome o = run(QString::fromLatin1(c.name), {t_.path}, options);
+            EXPECT_EQ(o.rc, 2);
+            EXPECT_TRUE(o.err.contains(db::DatabaseTargetText.arg(target))) << o.err.toStdString();
+        }
+    }
+    // The file itself still holds the database (a fresh connection reads it).
+    db::ConnectionParams cp;
+    cp.database = t_.path;
+    EXPECT_EQ(db::Database::connect(cp)->scalarInt(QStringLiteral("select count(*) from tbl")), rows);
+
+    // Another file that exists is replaced, and the command says so.
+    const QString old = path(QStringLiteral("old.xml"));
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    const Outcome replaced = run(QStringLiteral("export-reference"), {t_.path}, {{QStringLiteral("out"), old}});
+    EXPECT_EQ(replaced.rc, 0) << replaced.err.toStdString();
+    EXPECT_TRUE(replaced.out.contains(QStringLiteral("Заменен существующий файл ") + old)) << replaced.out.toStdString();
+    EXPECT_NE(readFile(old), QByteArray("old"));
 }
 
 TEST_F(ExchangeBatchTest, Refusals)

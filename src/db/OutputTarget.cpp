@@ -1,0 +1,39 @@
+#include "db/OutputTarget.h"
+
+#include "db/Database.h"
+
+#include <QFile>
+#include <QSysInfo>
+#include <sys/stat.h>
+
+namespace vexa::db {
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool namesDatabase(const QString& database, const QString& path)
+{
+    QString file = database;
+    if (isServerPath(database)) {
+        const qsizetype colon = database.indexOf(QLatin1Char(':'));
+        const QString host = database.left(colon).trimmed().toLower();
+        const bool thisMachine = host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1")
+                                 || host == QLatin1String("::1") || host == QSysInfo::machineHostName().toLower();
+        if (!thisMachine)
+            return false;
+        file = database.mid(colon + 1);
+    }
+    return sameFile(file, path);
+}
+
+bool namesDatabase(const Database& db, const QString& path)
+{
+    return namesDatabase(db.databaseName(), path);
+}
+
+} // namespace vexa::db
