@@ -399,8 +399,12 @@ ImportResult DataImport::run(const QString& file, const ImportSettings& settings
 {
     if (file.trimmed().isEmpty())
         throw ImportRefused(QStringLiteral("Укажите имя файла для загрузки!"));
-    if (!QFileInfo(file).isFile())
+    const QFileInfo info(file);
+    if (!info.exists())
         throw ImportRefused(QStringLiteral("Файл \"") + file + QStringLiteral("\" не существует!"));
+    // A folder, a pipe or a device is there, but it is no exchange file.
+    if (!info.isFile())
+        throw ImportRefused(QStringLiteral("\"") + file + QStringLiteral("\" не является обычным файлом!"));
     if ((settings.mode == ImportMode::Reference || settings.mode == ImportMode::Mass) && !rights_.isAdministrator())
         throw ImportRefused(NoAdministratorText);
 

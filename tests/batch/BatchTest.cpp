@@ -76,6 +76,16 @@ TEST(Batch, RefusalsAndErrorsExitNonZero)
         EXPECT_EQ(r.rc, c.rc) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.errText))) << r.err.toStdString();
     }
+    // A year outside 1990-2099 is refused by every command that takes one,
+    // before the database is opened.
+    for (const char* command : {"control", "autocalc", "consolidate", "document", "export"}) {
+        for (const char* year : {"1989", "2100", "20x5", "-2025"}) {
+            Result r = run({QString::fromLatin1(command), existing, QStringLiteral("--year"), QString::fromLatin1(year)});
+            EXPECT_EQ(r.rc, 2) << command << " " << year;
+            EXPECT_TRUE(r.err.contains(QStringLiteral("Неверный год: ") + QString::fromLatin1(year)))
+                << command << " " << year << ": " << r.err.toStdString();
+        }
+    }
     QFile again(existing);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray("not a database"));

@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 using namespace vexa;
 using namespace vexa::exchange;
@@ -386,6 +388,31 @@ TEST_F(ImportTest, ReferenceModeAndMassImportNeedTheAdministrator)
         }
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from spec where a = '099'")), 0);
+}
+
+TEST_F(ImportTest, OnlyARegularFileIsImported)
+{
+    const QString fifo = path(QStringLiteral("pipe.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(path(QStringLiteral("folder.xml")));
+    struct Case {
+        QString file;
+        QString message;
+    };
+    const Case cases[] = {
+        {path(QStringLiteral("none.xml")), QStringLiteral("Файл \"%1\" не существует!")},
+        {path(QStringLiteral("folder.xml")), QStringLiteral("\"%1\" не является обычным файлом!")},
+        {fifo, QStringLiteral("\"%1\" не является обычным файлом!")},
+        {QStringLiteral("/dev/null"), QStringLiteral("\"%1\" не является обычным файлом!")},
+    };
+    for (const Case& c : cases) {
+        try {
+            import(c.file, ImportSettings());
+            ADD_FAILURE() << "refused expected: " << c.file.toStdString();
+        } catch (const ImportRefused& e) {
+            EXPECT_EQ(e.message(), c.message.arg(c.file));
+        }
+    }
 }
 
 TEST_F(ImportTest, AliasCodeStoresTheRecordTwice)

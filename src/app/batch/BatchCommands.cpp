@@ -28,6 +28,10 @@ QString usageText(const Registry& commands)
 }
 
 // Parses by the command's spec; returns an error text or empty.
+// The years of the year spinners and of the reference data.
+constexpr int FirstYear = 1990;
+constexpr int LastYear = 2099;
+
 QString parse(const Command& c, const QStringList& args, Args* out)
 {
     for (int i = 0; i < args.size(); ++i) {
@@ -59,6 +63,14 @@ QString parse(const Command& c, const QStringList& args, Args* out)
     }
     if (out->positional.size() != c.positional)
         return QStringLiteral("Неверное число аргументов.");
+    // Every command works on the years the program knows.
+    if (out->options.contains(QStringLiteral("year"))) {
+        bool ok = false;
+        const QString text = out->options.value(QStringLiteral("year")).trimmed();
+        const int year = text.toInt(&ok);
+        if (!ok || year < FirstYear || year > LastYear)
+            return QStringLiteral("Неверный год: %1 (допустимы годы с %2 по %3).").arg(text).arg(FirstYear).arg(LastYear);
+    }
     return QString();
 }
 
