@@ -1,5 +1,7 @@
 #include "db/ErrorReport.h"
 
+#include "common/LogFile.h"
+
 #include "common/Clock.h"
 
 #include <QFile>
@@ -103,22 +105,8 @@ void appendErrorLog(const QString& folder, const QString& text, const QDateTime&
         if (!entry.endsWith(QLatin1Char('\n')))
             entry += QLatin1Char('\n');
         f.write(entry.toUtf8());
-        if (f.size() <= limit)
-            return;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    QByteArray all = f.readAll();
-    f.close();
-    qsizetype from = all.size() - limit / 2;
-    const qsizetype eol = all.indexOf('\n', from > 0 ? from - 1 : 0);
-    from = eol < 0 ? all.size() : eol + 1;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.write(all.constData() + from, all.size() - from);
-    out.commit();
+    keepTail(path, limit);
 }
 
 bool reportError(std::exception_ptr error, Prompter& prompter, const QString& logFolder, bool connected,

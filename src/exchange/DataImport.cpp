@@ -1,5 +1,7 @@
 #include "exchange/DataImport.h"
 
+#include "common/LogFile.h"
+
 #include "admin/Rights.h"
 #include "common/Clock.h"
 #include "common/Progress.h"
@@ -89,8 +91,10 @@ struct DataImport::Impl {
 
     bool dataFile() const { return s.mode == ImportMode::Data || s.mode == ImportMode::Mass; }
 
-    void line(const QString& text)
+    // Report and journal echo outside values cut to a readable length.
+    void line(const QString& rawText)
     {
+        const QString text = readableEcho(rawText);
         result.report << text;
         if (owner.observer_)
             owner.observer_->reportLine(text);

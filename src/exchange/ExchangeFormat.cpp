@@ -1,5 +1,7 @@
 #include "exchange/ExchangeFormat.h"
 
+#include "common/LogFile.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -407,7 +409,7 @@ bool isPlainIdentifier(const QString& name)
     return true;
 }
 
-bool appendJournal(const QString& path, const QStringList& lines)
+bool appendJournal(const QString& path, const QStringList& lines, qint64 limit)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -421,7 +423,10 @@ bool appendJournal(const QString& path, const QStringList& lines)
         bytes += toCp1251(l);
         bytes += "\r\n";
     }
-    return f.write(bytes) == bytes.size();
+    const bool written = f.write(bytes) == bytes.size();
+    f.close();
+    keepTail(path, limit);
+    return written;
 }
 
 } // namespace vexa::exchange

@@ -139,7 +139,8 @@ bool isPlainIdentifier(const QString& name);
 // ---- journals ----------------------------------------------------------
 
 // Appends lines (windows-1251, each ended by CR LF) to a journal file,
-// creating it when missing. Returns false when the file cannot be written.
-bool appendJournal(const QString& path, const QStringList& lines);
+// creating it when missing; past `limit` bytes the journal keeps its newest
+// half. Returns false when the file cannot be written.
+bool appendJournal(const QString& path, const QStringList& lines, qint64 limit = 1024 * 1024);
 
 } // namespace vexa::exchange

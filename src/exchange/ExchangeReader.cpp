@@ -1,5 +1,7 @@
 #include "exchange/ExchangeReader.h"
 
+#include "common/LogFile.h"
+
 #include <QFile>
 #include <QHash>
 #include <array>
@@ -649,7 +651,8 @@ QString recordText(const ExchangeRecord& r)
     for (const ExchangeField& f : r.fields) {
         const QByteArray fn = f.name.toUtf8();
         x.start(fn);
-        const QByteArray v = f.value.toUtf8();
+        // A value is echoed as far as a column could hold it, and some more.
+        const QByteArray v = readableEcho(f.value, 250).toUtf8();
         if (!v.isEmpty())
             x.chars(v.constData(), v.size());
         x.end(fn);

@@ -390,6 +390,35 @@ TEST_F(ImportTest, ReferenceModeAndMassImportNeedTheAdministrator)
     EXPECT_EQ(count(QStringLiteral("select count(*) from spec where a = '099'")), 0);
 }
 
+TEST_F(ImportTest, AHugeValueIsEchoedCutAndTheJournalStaysBounded)
+{
+    // A value far longer than any column.
+    const QString huge = QString(300002, QLatin1Char('y'));
+    const QString f = writeFile(path(QStringLiteral("huge.xml")),
+                                exchangeFile({}, QStringLiteral("<TBL><NTBL>12</NTBL><LPU>170101</LPU><PERIOD>Iп</PERIOD>"
+                                                                "<GOD>2031</GOD><ROW>001</ROW><C1>") +
+                                                     huge + QStringLiteral("</C1></TBL>")));
+    for (int run = 0; run < 2; ++run) {
+        const exchange::ImportResult r = import(f);
+        EXPECT_EQ(r.counters.errors, 1) << r.report.join(QLatin1Char('|')).left(3000).toStdString();
+        for (const QString& line : r.report) {
+            EXPECT_LT(line.size(), 1000) << line.left(80).toStdString();
+        }
+        EXPECT_TRUE(r.report.join(QLatin1Char('\n')).contains(QStringLiteral("обрезано, всего символов: 300002")));
+    }
+    const QByteArray journal = readFile(path(ImportJournalName));
+    EXPECT_LT(journal.size(), 10000);
+
+    // Past its limit a journal keeps its newest half, from a line's start.
+    const QString log = path(QStringLiteral("bounded.log"));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(exchange::appendJournal(log, {QStringLiteral("строка %1 ").arg(i) + QString(90, QLatin1Char('z'))}, 4096));
+    const QByteArray bounded = readFile(log);
+    EXPECT_LE(bounded.size(), 4096);
+    EXPECT_TRUE(bounded.startsWith(exchange::toCp1251(QStringLiteral("строка "))));
+    EXPECT_TRUE(bounded.endsWith(QByteArray(90, 'z') + "\r\n"));
+}
+
 TEST_F(ImportTest, OnlyARegularFileIsImported)
 {
     const QString fifo = path(QStringLiteral("pipe.xml"));
