@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace vexa::documents {
 
@@ -401,17 +402,24 @@ ExportResult exportHtml(const ExportRequest& r, ExportContext& c)
             cells << displayValue(r.grid.columns[size_t(k)], r.grid.rows[size_t(i)][size_t(k)], r.settings.decimalPoint);
         g.rows.push_back(cells);
     }
-    QFile f(target);
+    // Written beside and renamed over the old page, so a failed run leaves it as it was.
+    QSaveFile f(target);
     const QByteArray page = htmlPage(g);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(page) != page.size()) {
-        const QString name = QFileInfo(target).fileName();
-        const QString text = QStringLiteral("Проблема при создании файла %1. Скорее всего этот файл открыт в другой "
-                                             "программе. Закройте его и повторите процедуру экспорта!")
-                                 .arg(name);
+    if (!f.open(QIODevice::WriteOnly) || f.write(page) != page.size() || !f.commit()) {
+        const QFileInfo info(target);
+        const QFileInfo folder(info.absolutePath());
+        QString text;
+        if (!folder.isDir())
+            text = QStringLiteral("Папки %1 нет: файл %2 не создан.").arg(info.absolutePath(), info.fileName());
+        else if (!folder.isWritable() || (info.exists() && !info.isWritable()))
+            text = QStringLiteral("Нет прав на запись файла %1 в папку %2.").arg(info.fileName(), info.absolutePath());
+        else
+            text = QStringLiteral("Проблема при создании файла %1. Скорее всего этот файл открыт в другой "
+                                  "программе. Закройте его и повторите процедуру экспорта!")
+                       .arg(info.fileName());
         c.prompter.message(caption::Attention, text, MessageIcon::Warning);
         return {ExportStatus::Failed, {}, false, 0, text};
     }
-    f.close();
     ExportResult res;
     res.file = target;
     res.rows = int(g.rows.size());

@@ -437,6 +437,33 @@ TEST(ExportRules, TemplateChoiceAndCopyNames)
     EXPECT_EQ(QFileInfo(second).fileName(), QStringLiteral("1_svod_20250102030405_2.ods")) << "same second, new name";
 }
 
+TEST(ExportHtml, AnUnwritableTargetSaysWhy)
+{
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    NullProgress progress;
+    FixedClock clock(QDate(2025, 4, 7));
+    ExportContext c(dir.path(), prompter, progress, clock);
+    auto refusal = [&](const QString& target) {
+        ExportRequest r = beds();
+        r.outputFile = target;
+        const ExportResult res = exportHtml(r, c);
+        EXPECT_EQ(res.status, ExportStatus::Failed);
+        EXPECT_EQ(prompter.messages().value(prompter.messages().size() - 1), res.error);
+        return res.error;
+    };
+    EXPECT_EQ(refusal(dir.filePath(QStringLiteral("none/page.htm"))),
+              QStringLiteral("Папки %1 нет: файл page.htm не создан.").arg(dir.filePath(QStringLiteral("none"))));
+
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (!QFileInfo(locked).isWritable())
+        EXPECT_EQ(refusal(locked + QStringLiteral("/page.htm")),
+                  QStringLiteral("Нет прав на запись файла page.htm в папку %1.").arg(locked));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 TEST(ExportHtml, HeadingFirstEscapedAndTheGrid)
 {
     QTemporaryDir dir;
