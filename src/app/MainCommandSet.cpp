@@ -149,7 +149,6 @@ void MainCommandSet::apply(const workspace::CommandStates& states)
     // and Ctrl+S opens it.
     const bool variants = states.at(MainCommand::SvodMenu).visible;
     consolidationMenu_->menuAction()->setVisible(variants);
-    consolidationMenu_->menuAction()->setEnabled(true);
     QAction* plain = actions_.at(MainCommand::Svod);
     QAction* menu = actions_.at(MainCommand::SvodMenu);
     plain->setShortcut(variants ? QKeySequence() : QKeySequence(Qt::CTRL | Qt::Key_S));

@@ -295,7 +295,6 @@ void MainWindow::attach(MainCommand which, std::function<void()> work)
     if (which == MainCommand::Administrator)
         menus_.service->menuAction()->setVisible(true);
     updateCommands();
-    applyToolTipDelay();
 }
 
 QAction* MainWindow::command(MainCommand which) const
