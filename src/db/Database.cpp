@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 using namespace Firebird;
 
@@ -297,7 +298,15 @@ Decimal Database::scalarNumber(const QString& sql, const Params& params)
 
 int Database::nextId()
 {
-    return int(scalarInt(QStringLiteral("select gen_id(GEN_COLUMNS_ID,1) from rdb$database")));
+    // Every key drawn from the generator goes into an INTEGER column: a value
+    // past its range is refused rather than cut to a negative key.
+    const std::int64_t id = scalarInt(QStringLiteral("select gen_id(GEN_COLUMNS_ID,1) from rdb$database"));
+    if (id > std::numeric_limits<int>::max() || id < std::numeric_limits<int>::min())
+        throw DbError(335544321, // arithmetic exception, numeric value is out of range
+                      QStringLiteral("Счетчик GEN_COLUMNS_ID (") + QString::number(id) +
+                          QStringLiteral(") вышел за пределы целых чисел: новые ключи записать нельзя. "
+                                         "Установите счетчик заново в окне настройки."));
+    return int(id);
 }
 
 int Database::userAttachmentCount()

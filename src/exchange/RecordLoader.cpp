@@ -53,6 +53,13 @@ QString insufficient(const QString& t, const QString& key)
            QStringLiteral("\r\n(нет значения ключевого поля \"") + key + QStringLiteral("\")");
 }
 
+QString keyTooLarge(const QString& t, std::int64_t key)
+{
+    return QStringLiteral("Ключ AUTOINC = ") + QString::number(key) + QStringLiteral(" в таблице \"") + t +
+           QStringLiteral("\" больше допустимого (") + QString::number(LargestLoadedKey) +
+           QStringLiteral("): счетчик GEN_COLUMNS_ID вышел бы за пределы целых чисел. Запись не загружена!");
+}
+
 QString notAllowed(FileKind kind, const QString& t)
 {
     if (kind == FileKind::Data)
@@ -336,6 +343,9 @@ PreparedRecord RecordLoader::prepare(const ExchangeRecord& record)
         if (v->isNull() && meta->report && !listKey)
             throw RecordError(insufficient(record.name, keyName));
     }
+
+    if (db::Value* key = valueAt(meta->autoinc); key && !key->isNull() && key->toInt() > LargestLoadedKey)
+        throw RecordError(keyTooLarge(record.name, key->toInt()));
 
     if (meta->report) {
         r.ntbl = int(valueAt(meta->ntbl)->toInt());

@@ -44,6 +44,12 @@ enum class FileKind {
     Reference, // the reference and metadata tables of the reference-book file
 };
 
+// The largest AUTOINC a file may bring. The generator GEN_COLUMNS_ID is
+// moved past the keys a file loaded, and every key it hands out later goes
+// into an INTEGER column: a larger key would leave it no room, and every
+// later insert (consolidations, list records, new settings) would fail.
+constexpr std::int64_t LargestLoadedKey = 2000000000;
+
 // The tables of a reference-book file, in the order they are written.
 const QStringList& referenceTables();
 bool isAllowed(FileKind kind, const QString& table);
