@@ -703,10 +703,20 @@ BEGIN
         ERR = 'неверная ссылка на ячейку (позиция ' || I || ')';
         LEAVE;
       END
+      /* The statement reads a literal's digits as one 64-bit integer: at
+         most 18 significant digits (zeros in front and, after the point,
+         at the end do not count and are dropped). */
+      IP = TRIM(LEADING '0' FROM IP);
+      FP = TRIM(TRAILING '0' FROM FP);
+      IF (CHAR_LENGTH(TRIM(LEADING '0' FROM IP || COALESCE(FP, ''))) > 18) THEN
+      BEGIN
+        ERR = 'слишком длинное число (позиция ' || I || '): допустимо не более 18 значащих цифр';
+        LEAVE;
+      END
       SEQ = SEQ + 1;
       INSERT INTO CTL_TOK (SEQ, KIND, TXT, POS, NUMSQL)
         VALUES (:SEQ, 'N', SUBSTRING(:TXT FROM :I FOR :J - :I), :I,
-                '(' || IIF(:IP = '', '0', :IP) || IIF(:FP IS NULL, '', '.' || :FP) || 'e0)');
+                '(' || IIF(:IP = '', '0', :IP) || IIF(COALESCE(:FP, '') = '', '', '.' || :FP) || 'e0)');
       REFORM = REFORM || SUBSTRING(TXT FROM I FOR J - I);
       EXTT = EXTT || SUBSTRING(TXT FROM I FOR J - I);
       I = J;
@@ -910,6 +920,7 @@ DECLARE ROWK CHAR(1);
 DECLARE COLK CHAR(1);
 DECLARE YOFF INTEGER;
 DECLARE PIDX SMALLINT;
+DECLARE NUMSLEN INTEGER = 0;
 BEGIN
   ATOMS = '';
   SELECT MAX(SEQ) FROM CTL_TOK INTO :NT;
@@ -1011,8 +1022,17 @@ BEGIN
     EXIT;
   END
 
+  /* KONT reports every atom's values in one text of 1000 characters: a
+     comparison takes at most 96 (three values of up to 23 characters and
+     their words), a bare expression 32, and "; " stands between them. */
   FOR SELECT KIND, L1, L2, R1, R2, POS FROM CTL_ATOM ORDER BY ANO INTO :AK, :L1, :L2, :R1, :R2, :APOS DO
   BEGIN
+    NUMSLEN = NUMSLEN + IIF(NUMSLEN = 0, 0, 2) + IIF(AK = 'C', 96, 32);
+    IF (NUMSLEN > 1000) THEN
+    BEGIN
+      ERR = 'слишком много сравнений: их значения не поместятся в протокол контроля, разделите условие на несколько';
+      LEAVE;
+    END
     ATOMS = ATOMS || AK;
     SELECT ERR FROM CTL_CHECKEXPR(:L1, :L2, :APOS) INTO :ERR;
     IF (ERR IS NULL AND AK = 'C') THEN
@@ -1020,8 +1040,6 @@ BEGIN
     IF (ERR IS NOT NULL) THEN
       LEAVE;
   END
-  IF (ERR IS NULL AND CHAR_LENGTH(ATOMS) > 60) THEN
-    ERR = 'слишком много сравнений';
   SUSPEND;
 END^
 

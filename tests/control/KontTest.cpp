@@ -223,6 +223,27 @@ TEST_F(Kont, ArithmeticLogicAndTolerance)
     });
 }
 
+// The largest texts the limits let through still evaluate and report whole:
+// numbers of 18 significant digits (zeros around them do not count) and ten
+// comparisons whose values take the longest form.
+TEST_F(Kont, TextsAtTheLimitsEvaluate)
+{
+    runCases(db, {
+        {"000123456789012345678 = 123456789012345678.000000", {}, false, {}},
+        {"0.000000000000000000000000001 > 0.005", {}, false,
+         {{"0.000000000000000000000000001 > 0.005", "0.000000000000000000000000001 > 0.005",
+           "слева 0, справа 0.01, разница (-0.01)"}}},
+    });
+    // ten comparisons, each left value printed in exponent form
+    QStringList parts;
+    for (int i = 0; i < 10; ++i)
+        parts << QStringLiteral("-9999999999*9999999>0");
+    const QString text = parts.join(QLatin1Char('|'));
+    const std::vector<Line> rows = check(db, text, {}, false);
+    ASSERT_EQ(rows.size(), 1u) << text.toStdString();
+    EXPECT_EQ(rows[0].nums.count(QStringLiteral("слева")), 10) << rows[0].nums.toStdString();
+}
+
 TEST_F(Kont, DivisionByZeroIsNotReported)
 {
     runCases(db, {
@@ -268,6 +289,15 @@ TEST_F(Kont, BadTextsGiveOneErrorRow)
         {"1 > 0 ; 2 > 0 ; 3 > 0", "второй знак \";\" (позиция 15)"},
         {"1 > 0 % 2", "знак \"%\" допустим только в начале условия (позиция 7)"},
         {"   ", "пустое условие"},
+        // what the compiled statement could not take
+        {"030,1100,001,01 > 1234567890123456789012345",
+         "слишком длинное число (позиция 19): допустимо не более 18 значащих цифр"},
+        {"030,1100,001,01 > 0.0000001234567890123456789",
+         "слишком длинное число (позиция 19): допустимо не более 18 значащих цифр"},
+        {"0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1",
+         "слишком много сравнений: их значения не поместятся в протокол контроля, разделите условие на несколько"},
+        {"0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1",
+         "слишком много сравнений: их значения не поместятся в протокол контроля, разделите условие на несколько"},
     };
     for (const Bad& c : cases) {
         const QString text = QString::fromUtf8(c.text);

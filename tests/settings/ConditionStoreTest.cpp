@@ -105,6 +105,10 @@ TEST_F(ConditionStoreTest, BrokenTextsAreRefusedAndNothingIsWritten)
         {ConditionKind::Control, "017,1000,001,01 >= 0; delete from kodif"}, // not the language
         {ConditionKind::Control, "(017,1000,001,01 >= 0"},                 // parenthesis
         {ConditionKind::Autocalc, "017,1000,001,*=017,1000,001,02"},       // target is not one cell
+        // beyond what the procedures can evaluate and report
+        {ConditionKind::Control, "017,1000,001,01 >= 1234567890123456789012345"},
+        {ConditionKind::Autocalc, "017,1000,001,01=1234567890123456789012345"},
+        {ConditionKind::Control, "0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1|0=1"},
     };
     const int kodif = int(db.scalarInt(QStringLiteral("select count(*) from kodif")));
     for (const Case& c : cases) {
