@@ -1,8 +1,10 @@
 #include "control/Autocalc.h"
 
 #include "common/Progress.h"
+#include "control/ControlLog.h"
 #include "db/BatchScope.h"
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 
 namespace vexa::control {
@@ -38,7 +40,14 @@ CalcOutcome autocalcTable(db::Database& db, Progress& progress, const workspace:
                 break;
             }
             progress.setPosition(int(k - a + 1));
-            calcFormula(db, conditionNumber(k), scope, multiRow);
+            const QString number = conditionNumber(k);
+            try {
+                calcFormula(db, number, scope, multiRow);
+            } catch (const db::DbError& e) {
+                if (e.kind() == db::ErrorKind::LostConnection)
+                    throw;
+                out.errors << conditionFailure(number, e);
+            }
             ++out.calls;
         }
     }

@@ -6,6 +6,7 @@
 #include "control/RunScope.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vexa {
@@ -15,16 +16,21 @@ class Progress;
 namespace vexa::control {
 
 inline const QString NoCalcDataText = QStringLiteral("Нет данных для подсчета!");
+inline const QString FormulasFailedText = QStringLiteral("Не все формулы подсчитаны:");
 
 struct CalcOutcome {
     bool noData = false;  // the table has no rows for the key: nothing computed
     bool stopped = false;
     int calls = 0;        // CALC calls made
+    // One line per formula the database failed to evaluate, naming it:
+    // "Ошибка в условии 00000012: ...".
+    QStringList errors;
 };
 
 // CALC for every number k of every USLC range of the table (walked as
 // integers, reversed ranges skipped), "$-$", whether or not POKAZC holds k.
-// A CALC failure is not caught: it ends the run with the database message.
+// A formula that fails changes nothing; it is listed in `errors` and the
+// run goes on with the next one (a lost connection ends the run).
 // The caller re-reads the table afterwards.
 CalcOutcome autocalcTable(db::Database& db, Progress& progress, const workspace::TableInfo& table,
                           const RunScope& scope);

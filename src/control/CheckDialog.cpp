@@ -276,8 +276,12 @@ void CheckDialog::runWith(Progress& progress)
     if (mode_ == CheckMode::Count) {
         // The formulas of one run are kept together or not at all.
         db::BatchScope batch(*ctx_.db);
-        autocalcTable(*ctx_.db, progress, table, scope);
+        const CalcOutcome calc = autocalcTable(*ctx_.db, progress, table, scope);
         batch.commit();
+        if (!calc.errors.isEmpty())
+            ctx_.prompter->message(caption::Attention,
+                                   FormulasFailedText + QStringLiteral("\r") + calc.errors.join(QStringLiteral("\r")),
+                                   MessageIcon::Warning);
         return;
     }
     const bool relative = relativeShown_ && !relativeBox_->isChecked();

@@ -103,6 +103,8 @@ int autocalc(const batch::Args& a, QTextStream& out, QTextStream& err)
         out << "нет данных, ничего не подсчитано\n";
     else
         out << "выполнено формул: " << r.calls << "\n";
+    for (const QString& line : r.errors)
+        out << line << "\n";
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "control/ControlLog.h"
 
 #include "control/RunScope.h"
+#include "db/DbError.h"
 
 #include <QStringEncoder>
 
@@ -23,6 +24,27 @@ QStringList violationEntry(const QString& number, const QString& text, const QSt
                            const QString& nums)
 {
     return {logtext::EntrySeparator, number.mid(5, 3) + QStringLiteral(":  ") + text, reform, ext, nums};
+}
+
+QString conditionFailure(const QString& number, const db::DbError& error)
+{
+    const QString prefix = QStringLiteral("Ошибка в условии ") + number + QStringLiteral(": ");
+    if (error.code() == db::gds::ProcedureException) {
+        const QString own = error.procedureText().trimmed();
+        if (own.startsWith(prefix))
+            return own;
+    }
+    // The server's lines without their dashes and the places in procedures.
+    QStringList reason;
+    for (QString line : error.message().split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('-')))
+            line.remove(0, 1);
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("At ")))
+            reason << line;
+    }
+    return prefix + QStringLiteral("условие не удалось вычислить (") + reason.join(QStringLiteral("; "))
+        + QStringLiteral(")");
 }
 
 ControlLog::ControlLog(const QString& path) : path_(path), file_(path)

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace vexa::db {
+class DbError;
+}
+
 namespace vexa::control {
 
 inline const QString LogFileName = QStringLiteral("error.txt");
@@ -37,6 +41,12 @@ QString tableHeader(const QDateTime& now, int year, const QString& lpuName, cons
 // the condition number + ":  " + its text, then the three columns of KONT.
 QStringList violationEntry(const QString& number, const QString& text, const QString& reform, const QString& ext,
                            const QString& nums);
+
+// The line that stands for a condition the database failed to evaluate
+// (a text stored before the procedures refused it, a limit of the
+// database): "Ошибка в условии 00000012: ..." as the procedures word their
+// own errors, with the database's reason.
+QString conditionFailure(const QString& number, const db::DbError& error);
 
 class ControlLog {
 public:

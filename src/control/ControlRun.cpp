@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Progress.h"
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 
 
@@ -37,13 +38,22 @@ Controller::Controller(db::Database& db, Progress& progress, const Clock& clock,
 int Controller::evaluate(const QString& number, const QString& text, const RunScope& scope, const QString& theme,
                          bool multiRow, bool relative, ControlLog& log)
 {
-    db::Query q(db_, QStringLiteral("select reform_formula, ext_nums, nums from kont(?, ?, ?, ?, ?, ?, ?)"));
-    q.execute({onesome(multiRow), scope.lpu, workspace::padded(scope.period), QString::number(scope.year),
-               issvod(scope.source), theme, number + (relative ? QStringLiteral("$+$") : QStringLiteral("$-$"))});
     int rows = 0;
-    while (q.next()) {
+    try {
+        db::Query q(db_, QStringLiteral("select reform_formula, ext_nums, nums from kont(?, ?, ?, ?, ?, ?, ?)"));
+        q.execute({onesome(multiRow), scope.lpu, workspace::padded(scope.period), QString::number(scope.year),
+                   issvod(scope.source), theme, number + (relative ? QStringLiteral("$+$") : QStringLiteral("$-$"))});
+        while (q.next()) {
+            ++rows;
+            log.write(violationEntry(number, text, q.value(0).toString(), q.value(1).toString(), q.value(2).toString()));
+        }
+    } catch (const db::DbError& e) {
+        // One condition the database cannot evaluate is an error entry of
+        // its own; the run goes on with the next one.
+        if (e.kind() == db::ErrorKind::LostConnection)
+            throw;
         ++rows;
-        log.write(violationEntry(number, text, q.value(0).toString(), q.value(1).toString(), q.value(2).toString()));
+        log.write(violationEntry(number, text, conditionFailure(number, e), QString(), QString()));
     }
     return rows;
 }

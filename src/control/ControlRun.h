@@ -2,7 +2,9 @@
 // The control runs: one table, every table of a form, a range of
 // condition numbers (inter-form) and the inter-year conditions of a form.
 // Each condition is evaluated by the database procedure KONT; every row it
-// returns is a violation written to the control log.
+// returns is a violation written to the control log. A condition the
+// database fails to evaluate becomes one entry naming it and its reason
+// (conditionFailure), and the run goes on; only a lost connection ends it.
 //
 // A stop asked through Progress is honoured before the next condition
 // number (and before the next table of a form run); it ends the whole run,

@@ -62,6 +62,25 @@ TEST(Autocalc, TableComputesStopsAndSkipsAKeyWithoutData)
     EXPECT_EQ(r.calls, 0);
 }
 
+// A formula stored before the procedures refused its text fails alone: it
+// is reported by its number and the formulas after it still run.
+TEST(Autocalc, FormulaTheDatabaseCannotEvaluateIsReportedAndTheRunGoesOn)
+{
+    Demo d;
+    addFormulaRange(d.db, "02000009", "051,1000,001,02=1234567890123456789012345");
+    addFormulaRange(d.db, "02000010", "051,1000,003,02=7");
+    NullProgress none;
+    const CalcOutcome r = autocalcTable(d.db, none, d.t020(), d.scope("170201"));
+    ASSERT_EQ(r.errors.size(), 1) << r.errors.join('\n').toStdString();
+    EXPECT_TRUE(r.errors[0].startsWith("Ошибка в условии 02000009: слишком длинное число")) << r.errors[0].toStdString();
+    EXPECT_EQ(r.calls, 6);
+    EXPECT_EQ(d.total(), 1248);
+    EXPECT_EQ(d.db.scalarNumber("select n2 from tbl where ntbl = 20 and lpu = '170201' and period = '03' and god = 2026 "
+                                "and \"ROW\" = '003'")
+                  .toDouble(),
+              7);
+}
+
 TEST(Autocalc, OneCellFindsTheFirstFormulaThatComputesTheCell)
 {
     Demo d;

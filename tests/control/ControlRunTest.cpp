@@ -75,6 +75,44 @@ TEST(ControlRun, LogOfOneTableByteForByte)
     EXPECT_TRUE(r.info.isEmpty());
 }
 
+// Conditions an older database may hold: a text the procedures now refuse,
+// and a compiled form kept from before that the database cannot run. Each
+// is an error entry naming it; the conditions after them are still checked.
+TEST(ControlRun, ConditionsTheDatabaseCannotEvaluateAreErrorEntries)
+{
+    Demo d;
+    const RunScope scope = d.scope(20, "170201", "03");
+    d.db.execute("update pokaz set a2 = '051,1000,001,01 >= 1234567890123456789012345' where a1 = '02000002'");
+    d.db.execute("update pokaz set a2 = '051,1000,001,01 > 1' where a1 = '02000003'");
+    d.db.execute("update pokaz set a2 = '051,1000,001,01 < 0' where a1 = '02000004'");
+    d.db.execute(
+        "update or insert into ctl_cache (kind, a1, theme, issvod, god, stamp, src_text, relative, rowstar, noinst, nref, "
+        "atoms, reform, extt, detail_sql) values ('K', '02000003', ?, '', 2026, gen_id(ctl_meta_stamp, 0), "
+        "'051,1000,001,01 > 1', 0, 0, 0, 0, 'C', '1 > 2', '1 > 2', "
+        "'select 0, cast('''' as varchar(5)), ''1;2;-1'' from ' || ctl_keysql() || "
+        "' where 1 < (12345678901234567890123e0)') "
+        "matching (kind, a1, theme, issvod, god)",
+        {scope.theme});
+    NullProgress progress;
+    Controller c(d.db, progress, d.clock, d.logPath());
+    const ControlOutcome r = c.checkTable(d.table(20), scope);
+    const QString all = r.log.join('\n');
+    ASSERT_EQ(r.log.size(), 1 + 4 * 5 + 1) << all.toStdString();
+    EXPECT_EQ(r.log.mid(2, 1), QStringList{"001:  051,1000,001,* = 051,1000,002:004,*"});
+    EXPECT_EQ(r.log.mid(6, 5),
+              (QStringList{"-------------------------", "002:  051,1000,001,01 >= 1234567890123456789012345",
+                           "Ошибка в условии 02000002: слишком длинное число (позиция 20): допустимо не более 18 "
+                           "значащих цифр",
+                           "", ""}));
+    EXPECT_EQ(r.log[12], "003:  051,1000,001,01 > 1");
+    EXPECT_TRUE(r.log[13].startsWith("Ошибка в условии 02000003: условие не удалось вычислить (")) << all.toStdString();
+    EXPECT_TRUE(r.log[13].contains("Token unknown")) << r.log[13].toStdString();
+    EXPECT_EQ(r.log.mid(16, 5), (QStringList{"-------------------------", "004:  051,1000,001,01 < 0",
+                                             "051,1000,001,01 < 0", "1260 < 0", "слева 1260, справа 0, разница (1260)"}));
+    EXPECT_TRUE(r.violations);
+    EXPECT_EQ(d.logBytes(), cp1251(r.log));
+}
+
 TEST(ControlRun, RelativeIndicatorsAndEmptyCases)
 {
     Demo d;
