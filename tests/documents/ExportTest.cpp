@@ -96,7 +96,7 @@ protected:
     {
         for (const char* sub : {"Xlts", "Dots"}) {
             QDir().mkpath(dir.filePath(QLatin1String(sub)));
-            const QDir from(test::templatesDir() + QLatin1Char('/') + QLatin1String(sub));
+            const QDir from(documents::test::templatesDir() + QLatin1Char('/') + QLatin1String(sub));
             for (const QString& f : from.entryList(QDir::Files))
                 ASSERT_TRUE(QFile::copy(from.filePath(f), dir.filePath(QLatin1String(sub) + QLatin1Char('/') + f)));
         }
@@ -577,7 +577,7 @@ TEST(ExportHtml, HeadingFirstEscapedAndTheGrid)
 
 TEST(ExportTargets, NoDocumentGoesOverTheDatabaseInUse)
 {
-    test::TempDatabase t = test::makeDatabase(false);
+    vexa::test::TempDatabase t = vexa::test::makeDatabase(false);
     QTemporaryDir home;
     ScriptedPrompter prompter;
     NullProgress progress;
