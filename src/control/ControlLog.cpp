@@ -1,5 +1,6 @@
 #include "control/ControlLog.h"
 
+#include "common/OpenFiles.h"
 #include "control/RunScope.h"
 #include "db/DbError.h"
 
@@ -53,6 +54,7 @@ ControlLog::ControlLog(const QString& path) : path_(path), file_(path)
         throw ControlError(QStringLiteral("Не удалось удалить файл ") + path);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Append))
         throw ControlError(QStringLiteral("Не удалось создать файл ") + path + QStringLiteral(": ") + file_.errorString());
+    holdFile(this, path, HeldFileKind::Journal);
 }
 
 ControlLog::~ControlLog()
@@ -85,6 +87,7 @@ void ControlLog::close()
 {
     if (file_.isOpen())
         file_.close();
+    releaseFile(this);
 }
 
 } // namespace vexa::control

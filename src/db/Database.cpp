@@ -1,6 +1,8 @@
 #include "db/Database.h"
 
+#include "common/OpenFiles.h"
 #include "db/FbCommon.h"
+#include "db/OutputTarget.h"
 #include "db/Query.h"
 
 #include <QFileInfo>
@@ -121,6 +123,8 @@ std::unique_ptr<Database> Database::connect(const ConnectionParams& params)
         throw;
     }
     prov->release();
+    // Outputs of every kind check this entry before they write (OutputTarget.h).
+    holdFile(db.get(), localDatabaseFile(db->name_), HeldFileKind::Database);
     db->startTransaction();
     db->idle_.setSingleShot(true);
     db->idle_.setInterval(db->idleMs_);
@@ -156,6 +160,7 @@ void Database::create(const ConnectionParams& params, bool forcedWrites)
 
 Database::~Database()
 {
+    releaseFile(this);
     for (Query* q : queries_)
         q->closeCursorQuietly();
     fb::Status st;

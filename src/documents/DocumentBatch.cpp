@@ -72,7 +72,7 @@ int documentCommand(const batch::Args& a, QTextStream& out, QTextStream& err)
         return 1;
     out << "Записан документ " << res.file << (res.fromTemplate ? " (по шаблону)" : "") << ", строк: " << res.rows << "\n";
     if (existed)
-        out << "Заменен существующий файл " << res.file << "\n";
+        out << db::ReplacedFileText.arg(res.file) << "\n";
     return 0;
 }
 

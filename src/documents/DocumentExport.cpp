@@ -5,6 +5,7 @@
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "db/ContentUpdate.h"
+#include "db/OutputTarget.h"
 #include "documents/DocumentError.h"
 #include "documents/HtmlPage.h"
 #include "documents/PlainText.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <optional>
 
 namespace vexa::documents {
 
@@ -67,15 +69,15 @@ QString targetFile(const ExportRequest& r, const ExportContext& c, const QString
     return name;
 }
 
-void copyTemplate(const QString& from, const QString& to)
+// A document never goes over the database or a file the program holds open:
+// the user is told and nothing is written.
+std::optional<ExportResult> refused(ExportContext& c, const QString& target)
 {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        throw DocumentError(QStringLiteral("Нет доступа к файлу ") + from);
-    const QByteArray bytes = in.readAll();
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-        throw DocumentError(QStringLiteral("Нет доступа к файлу ") + to + QStringLiteral(": ") + out.errorString());
+    const QString why = db::outputRefusal(target);
+    if (why.isEmpty())
+        return std::nullopt;
+    c.prompter.error(why);
+    return ExportResult{ExportStatus::Failed, {}, false, 0, why};
 }
 
 void open(const ExportRequest& r, ExportContext& c, DocumentKind kind, ExportResult& res)
@@ -254,10 +256,13 @@ ExportResult exportSpreadsheet(const ExportRequest& r, ExportContext& c)
     try {
         FilterGuard guard(c, !tpl.isEmpty());
         target = targetFile(r, c, tpl, ext);
+        if (auto no = refused(c, target))
+            return *no;
+        // The template is read as it is and the filled copy written to the
+        // target in one piece (Spreadsheet::save).
         std::unique_ptr<Spreadsheet> sheet;
         if (!tpl.isEmpty()) {
-            copyTemplate(tpl, target);
-            sheet = openSpreadsheet(target);
+            sheet = openSpreadsheet(tpl);
         } else {
             sheet = newSpreadsheet(r.settings.family == Family::Office ? SheetFormat::Xlsx : SheetFormat::Ods);
         }
@@ -339,6 +344,8 @@ ExportResult exportTextDocument(const ExportRequest& r, ExportContext& c)
     try {
         FilterGuard guard(c, !tpl.isEmpty());
         target = targetFile(r, c, tpl, ext);
+        if (auto no = refused(c, target))
+            return *no;
         res.file = target;
         if (tpl.isEmpty()) {
             const PlainTable t = plainTable(r);
@@ -348,8 +355,7 @@ ExportResult exportTextDocument(const ExportRequest& r, ExportContext& c)
                 writePlainOdt(t, target);
             res.rows = int(t.rows.size());
         } else {
-            copyTemplate(tpl, target);
-            std::unique_ptr<TextDocument> doc = openTextDocument(target);
+            std::unique_ptr<TextDocument> doc = openTextDocument(tpl);
             doc->replacePlaceholders(placeholders(r));
             if (doc->findStart(StartMarker)) {
                 if (rowCodeGoes(r)) {
@@ -387,6 +393,8 @@ ExportResult exportTextDocument(const ExportRequest& r, ExportContext& c)
 ExportResult exportHtml(const ExportRequest& r, ExportContext& c)
 {
     const QString target = r.outputFile.isEmpty() ? QDir(c.programFolder).filePath(HtmlFileName) : r.outputFile;
+    if (auto no = refused(c, target))
+        return *no;
     HtmlGrid g;
     g.heading = htmlHeading(r);
     std::vector<int> cols;

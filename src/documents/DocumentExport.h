@@ -8,6 +8,11 @@
 // The format family comes from the setting rgMS_OO: .xlsx/.docx or
 // .ods/.odt. Documents are written into the folder Temp of the program
 // folder and opened with the user's default application.
+//
+// No document goes over the database in use or a file the program holds
+// open (db/OutputTarget.h): the user is told and nothing is written. A
+// document is written beside its target and renamed over it only when
+// complete, so a failed run leaves an existing file as it was.
 
 #include "documents/ExportRules.h"
 

@@ -1,6 +1,7 @@
 #include "documents/PlainXlsx.h"
 
 #include "documents/DocumentError.h"
+#include "documents/StagedFile.h"
 
 #include <QFile>
 #include <tuple>
@@ -85,8 +86,8 @@ void PlainXlsx::deleteColumn(int col)
 
 void PlainXlsx::save(const QString& path)
 {
-    QFile::remove(path);
-    const QByteArray name = path.toUtf8();
+    StagedFile staged(path);
+    const QByteArray name = QFile::encodeName(staged.path());
     lxw_workbook* wb = workbook_new(name.constData());
     if (!wb)
         throw DocumentError(QStringLiteral("Не удалось создать файл %1.").arg(path));
@@ -163,6 +164,7 @@ void PlainXlsx::save(const QString& path)
     const lxw_error rc = workbook_close(wb);
     if (rc != LXW_NO_ERROR)
         throw DocumentError(QStringLiteral("Не удалось записать файл %1: %2").arg(path, QString::fromUtf8(lxw_strerror(rc))));
+    staged.commit();
 }
 
 } // namespace vexa::documents

@@ -63,7 +63,9 @@ public:
     virtual void deleteColumn(int col) = 0;
     virtual std::vector<CellRange> merges() const = 0;
 
-    // Writes the document; the object stays usable.
+    // Writes the document beside `path` and renames it over `path` when it is
+    // complete, so a failure leaves an existing file as it was; the object
+    // stays usable.
     virtual void save(const QString& path) = 0;
 };
 

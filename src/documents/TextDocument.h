@@ -39,6 +39,7 @@ public:
     virtual void finishRows() = 0;
     int rowsAdded() const { return rowsAdded_; }
 
+    // Written as a spreadsheet is (Spreadsheet::save).
     virtual void save(const QString& path) = 0;
 
     // Reading back: the text of the body's paragraphs, one per line (table

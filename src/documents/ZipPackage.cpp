@@ -1,6 +1,7 @@
 #include "documents/ZipPackage.h"
 
 #include "documents/DocumentError.h"
+#include "documents/StagedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,8 +99,9 @@ QStringList ZipPackage::names() const
 
 void ZipPackage::write(const QString& path) const
 {
+    StagedFile staged(path);
     int code = 0;
-    const QByteArray local = QFile::encodeName(path);
+    const QByteArray local = QFile::encodeName(staged.path());
     zip_t* za = zip_open(local.constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za)
         throw DocumentError(QStringLiteral("Не удалось создать файл %1.").arg(path));
@@ -139,6 +141,7 @@ void ZipPackage::write(const QString& path) const
     }
     if (zip_close(za) != 0)
         fail(QStringLiteral("zip"));
+    staged.commit();
 }
 
 } // namespace vexa::documents

@@ -23,7 +23,8 @@ public:
     void remove(const QString& name);
     QStringList names() const;
 
-    // Writes a new file (replacing `path` only when the whole package was written).
+    // Writes the package beside `path` and renames it over `path` only when
+    // the whole package was written (StagedFile.h).
     void write(const QString& path) const;
 
 private:

@@ -6,6 +6,7 @@
 #include "common/Prompter.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/OutputTarget.h"
 #include "db/Query.h"
 #include "db/Statement.h"
 #include "exchange/DataImport.h"
@@ -58,6 +59,13 @@ QString scopeCondition(const std::vector<ExportScope>& scopes, bool periods, db:
     if (parts.isEmpty())
         return QString();
     return QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+// Neither the database nor a file the program holds open is ever written over.
+void refuseHeldTarget(const QString& file)
+{
+    if (const QString why = db::outputRefusal(file); !why.isEmpty())
+        throw ExportRefused(why);
 }
 
 bool confirmReplace(Prompter& prompter, const QString& file, bool ask)
@@ -135,6 +143,7 @@ ExportResult DataExport::run(const ExportRequest& r)
         throw ExportRefused(NoPeriodCodesText);
     if (r.file.trimmed().isEmpty())
         throw ExportRefused(QStringLiteral("Укажите имя файла для выгрузки!"));
+    refuseHeldTarget(r.file);
     if (!confirmReplace(prompter_, r.file, r.confirmReplace))
         return result;
 
@@ -243,6 +252,7 @@ ExportResult writeParts(db::Database& db, Prompter& prompter, Progress& progress
     result.file = file;
     if (file.trimmed().isEmpty())
         throw ExportRefused(QStringLiteral("Укажите имя файла для выгрузки!"));
+    refuseHeldTarget(file);
     if (!confirmReplace(prompter, file, ask))
         return result;
     ExchangeWriter w(file);

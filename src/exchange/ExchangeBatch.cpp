@@ -118,7 +118,7 @@ QString outputFile(const Args& a)
 void sayReplaced(bool existed, const QString& file, QTextStream& out)
 {
     if (existed)
-        out << "Заменен существующий файл " << file << "\n";
+        out << db::ReplacedFileText.arg(file) << "\n";
 }
 
 int guarded(const std::function<int()>& body, QTextStream& err)

@@ -1,6 +1,7 @@
 #include "exchange/ExchangeReader.h"
 
 #include "common/LogFile.h"
+#include "common/OpenFiles.h"
 
 #include <QFile>
 #include <QHash>
@@ -197,6 +198,7 @@ struct ExchangeReader::Impl {
     explicit Impl(bool collect) : collectRecords(collect) {}
     ~Impl()
     {
+        releaseFile(this);
         if (ctxt) {
             if (ctxt->myDoc)
                 xmlFreeDoc(ctxt->myDoc);
@@ -463,6 +465,7 @@ struct ExchangeReader::Impl {
             problem.explanation = QStringLiteral("Не удалось открыть файл: ") + file.errorString();
             return false;
         }
+        holdFile(this, path, HeldFileKind::Source);
         static xmlSAXHandler handler = [] {
             xmlSAXHandler h{};
             h.initialized = XML_SAX2_MAGIC;

@@ -7,12 +7,17 @@
 #include "common/Progress.h"
 #include "common/ScriptedPrompter.h"
 #include "documents/DocumentExport.h"
+#include "db/OutputTarget.h"
 #include "documents/TextDocument.h"
+#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace vexa;
 using namespace vexa::documents;
@@ -91,7 +96,7 @@ protected:
     {
         for (const char* sub : {"Xlts", "Dots"}) {
             QDir().mkpath(dir.filePath(QLatin1String(sub)));
-            const QDir from(test::templatesDir() + QLatin1Char('/') + QLatin1String(sub));
+            const QDir from(documents::test::templatesDir() + QLatin1Char('/') + QLatin1String(sub));
             for (const QString& f : from.entryList(QDir::Files))
                 ASSERT_TRUE(QFile::copy(from.filePath(f), dir.filePath(QLatin1String(sub) + QLatin1Char('/') + f)));
         }
@@ -339,6 +344,74 @@ TEST_P(ExportTest, BrokenTemplateFailsAndRestoresTheFilter)
     EXPECT_TRUE(launcher.calls().empty());
 }
 
+namespace {
+
+// While it lives, writes past `bytes` into any file fail (EFBIG), as on a
+// full disk: a run that writes a document fails midway.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_ {};
+    void (*handler_)(int) = nullptr;
+};
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST_P(ExportTest, AWriteThatFailsMidwayLeavesTheExistingFileWhole)
+{
+    const QByteArray old = "last week's document, to be kept";
+    for (DocumentKind kind : {DocumentKind::Spreadsheet, DocumentKind::Text})
+        for (bool fromTemplate : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (kind == DocumentKind::Text ? "text" : "spreadsheet")
+                                            << (fromTemplate ? " from the template" : " plain"));
+            ExportRequest r = in(beds());
+            r.settings.dotUsed = fromTemplate;
+            QTemporaryDir out;
+            const QString name = QStringLiteral("report.") + (kind == DocumentKind::Text ? textExt() : sheetExt());
+            r.outputFile = out.filePath(name);
+            QFile f(r.outputFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+            f.close();
+            ExportResult res;
+            {
+                FileSizeLimit limit(1024);
+                res = exportDocument(kind, r, *ctx);
+            }
+            EXPECT_EQ(res.status, ExportStatus::Failed);
+            EXPECT_EQ(contentOf(r.outputFile), old);
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name})
+                << "no part-written file is left beside it";
+
+            // Without the limit the same run replaces it.
+            ASSERT_EQ(exportDocument(kind, r, *ctx).status, ExportStatus::Done);
+            EXPECT_NE(contentOf(r.outputFile), old);
+            EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, ExportTest, ::testing::Values(Family::Office, Family::Open),
                          [](const auto& info) { return std::string(info.param == Family::Office ? "xlsx_docx" : "ods_odt"); });
 
@@ -500,4 +573,46 @@ TEST(ExportHtml, HeadingFirstEscapedAndTheGrid)
     }
     ASSERT_EQ(launcher.calls().size(), 2u);
     EXPECT_EQ(launcher.calls()[0].kind, RecordingLauncher::Kind::Browser);
+}
+
+TEST(ExportTargets, NoDocumentGoesOverTheDatabaseInUse)
+{
+    vexa::test::TempDatabase t = vexa::test::makeDatabase(false);
+    QTemporaryDir home;
+    ScriptedPrompter prompter;
+    NullProgress progress;
+    FixedClock clock(QDate(2025, 4, 7));
+    RecordingLauncher launcher;
+    ExportContext c(home.path(), prompter, progress, clock);
+    c.launcher = &launcher;
+    c.hasApplication = [](const QString&) { return true; };
+    // The main window's page goes to temp.htm of the program folder; here
+    // that name is a link to the database.
+    const QString page = QDir(home.path()).filePath(HtmlFileName);
+    ASSERT_TRUE(QFile::link(t.path, page));
+    const struct {
+        DocumentKind kind;
+        QString target; // empty: the window's own choice
+        QString named;
+    } cases[] = {
+        {DocumentKind::Html, {}, page},
+        {DocumentKind::Spreadsheet, QDir::current().relativeFilePath(t.path), QDir::current().relativeFilePath(t.path)},
+        {DocumentKind::Text, t.path, t.path},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.named.toStdString());
+        ExportRequest r = beds();
+        r.settings.dotUsed = false;
+        r.outputFile = k.target;
+        const ExportResult res = exportDocument(k.kind, r, c);
+        EXPECT_EQ(res.status, ExportStatus::Failed);
+        EXPECT_EQ(prompter.messages().value(prompter.messages().size() - 1), db::DatabaseTargetText.arg(k.named));
+    }
+    EXPECT_TRUE(launcher.calls().empty());
+    EXPECT_TRUE(QFileInfo(page).isSymLink());
+    t.db.reset();
+    db::ConnectionParams p;
+    p.database = t.path;
+    EXPECT_EQ(db::Database::connect(p)->scalarInt(QStringLiteral("select count(*) from rdb$database")), 1)
+        << "the file is still the database";
 }

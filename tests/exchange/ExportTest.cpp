@@ -2,8 +2,11 @@
 // its name, header and journal, and the refusals.
 
 #include "ExchangeFixture.h"
+#include "db/OutputTarget.h"
+#include "exchange/ExchangeReader.h"
 
 #include <QFileInfo>
+#include <functional>
 
 using namespace vexa;
 using namespace vexa::exchange;
@@ -168,6 +171,55 @@ TEST_F(ExportTest, Refusals)
         EXPECT_EQ(e.message(), text::ChooseTable);
     }
     EXPECT_FALSE(QFileInfo::exists(r.file));
+}
+
+// The export windows call these services with the file the user named.
+TEST_F(ExportTest, NoExportGoesOverTheDatabaseOrAFileBeingRead)
+{
+    const QString link = path(QStringLiteral("link.xml"));
+    ASSERT_TRUE(QFile::link(t_.path, link));
+    const QString incoming = writeFile(path(QStringLiteral("incoming.xml")),
+                                       exchangeFile({}, QStringLiteral("<TBL><NTBL>1</NTBL></TBL>")));
+    ExchangeReader reader(incoming);
+    ExchangeRecord record;
+    ASSERT_TRUE(reader.next(record)); // the import is under way: the file is held
+    const QByteArray incomingBytes = readFile(incoming);
+
+    const struct {
+        const char* what;
+        QString file;
+        QString refusal;
+    } targets[] = {
+        {"a link to the database", link, db::DatabaseTargetText.arg(link)},
+        {"the database by a relative path", QDir::current().relativeFilePath(t_.path),
+         db::DatabaseTargetText.arg(QDir::current().relativeFilePath(t_.path))},
+        {"the file being imported", incoming, db::SourceTargetText.arg(incoming)},
+    };
+    ReferenceExport reference(db(), prompter_, progress_, clock_, clock_.today());
+    const std::pair<const char*, std::function<void(const QString&)>> exports[] = {
+        {"data", [&](const QString& file) {
+             ExportRequest r = request(QStringLiteral("170101"), QStringLiteral("010"), QStringLiteral("I квартал"), 2025);
+             r.file = file;
+             run(r);
+         }},
+        {"reference", [&](const QString& file) { reference.exportReference(file, folder()); }},
+        {"structure", [&](const QString& file) { reference.exportStructure(file, {QStringLiteral("1")}, folder()); }},
+    };
+    for (const auto& [name, write] : exports)
+        for (const auto& t : targets) {
+            SCOPED_TRACE(testing::Message() << name << " to " << t.what);
+            try {
+                write(t.file);
+                ADD_FAILURE() << "written";
+            } catch (const ExportRefused& e) {
+                EXPECT_EQ(e.message(), t.refusal);
+            }
+        }
+    EXPECT_TRUE(prompter_.shown().empty()) << "refused before any question";
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(incoming), incomingBytes);
+    EXPECT_FALSE(QFileInfo::exists(path(ExportJournalName)));
+    EXPECT_EQ(db().scalarInt(QStringLiteral("select count(*) from rdb$database")), 1);
 }
 
 TEST(ExportRules, ConsolidatedDataOfferedOnlyInTheYearlyMedstatTheme)
