@@ -673,6 +673,8 @@ BuildResult Consolidator::build(const Target& target, RunState& run, const Optio
             rebuild = !run.showExisting;
         }
     }
+    if (rebuild && options.beforeRebuild)
+        options.beforeRebuild(target);
 
     bool lines = false;
     int districts = 0;

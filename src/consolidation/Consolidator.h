@@ -109,6 +109,9 @@ struct Options {
     bool districtLines = false;
     // Whether the table's autocalc runs after a rebuild (current-table scope).
     bool autocalc = true;
+    // Called once a build has decided to write consolidated data, before
+    // anything is written; it may throw to refuse (the caller's rights).
+    std::function<void(const Target&)> beforeRebuild;
 };
 
 // Marks of the top-level members of a theme-"999" territory: a member is

@@ -9,7 +9,10 @@
 #include "app/DatabaseSession.h"
 #include "app/MainWindow.h"
 #include "app/HelpCommands.h"
+#include "consolidation/ConsolidationCommands.h"
+#include "consolidation/ConsolidationWindow.h"
 #include "documents/DocumentCommands.h"
+#include "documents/DocumentExport.h"
 #include "app/MainGrid.h"
 #include "common/Clock.h"
 #include "db/ErrorReport.h"
@@ -32,6 +35,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace vexa;
@@ -450,6 +454,54 @@ TEST_F(MainWindowTest, TheHtmlCommandWritesThePageOfTheShownTerritoryAndOpensIt)
     EXPECT_TRUE(html.contains(QStringLiteral("2025")));
     // The caption of the command comes back after the run.
     EXPECT_EQ(w->command(MainCommand::ExportHtml)->text(), QStringLiteral("Экспорт таблицы в &Internet Explorer"));
+}
+
+TEST_F(MainWindowTest, AViewOnlyUserOpensTheConsolidationWindow)
+{
+    admin::UserRecord user;
+    user.name = "reader";
+    user.viewAll = true;
+    user.editAll = false;
+    admin::Session::shared().logIn(admin::Rights::ofUser(user));
+    open();
+    consolidation::installConsolidationCommands(*w, w->workbench(), {});
+    chooseTheme("010");
+    for (MainCommand command : {MainCommand::SvodCurrent, MainCommand::SvodGroup}) {
+        SCOPED_TRACE(int(command));
+        bool shown = false;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* svod = qobject_cast<consolidation::ConsolidationWindow*>(QApplication::activeModalWidget())) {
+                shown = true;
+                svod->reject();
+            }
+        });
+        closer.start();
+        w->command(command)->trigger();
+        EXPECT_TRUE(shown);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+TEST_F(MainWindowTest, DocumentsOfAGroupTableConsolidationReadTheGroupTable)
+{
+    open();
+    const workspace::TableInfo* group = w->workbench().catalog().groupTable(9);
+    ASSERT_NE(group, nullptr);
+    workspace::ReportKey key;
+    key.consolidated = true;
+    key.table = *group;
+    key.territory = "170598";
+    key.period = "I";
+    key.year = 2025;
+    documents::exportConsolidated(w->workbench(), documents::DocumentKind::Html, key);
+    ASSERT_EQ(launcher.calls().size(), 1u);
+    QFile page(launcher.calls()[0].target);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << launcher.calls()[0].target.toStdString();
+    const QString html = QString::fromUtf8(page.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("Коечный фонд стационаров всех типов")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Коек (мест) на конец")));
 }
 
 // ---------------------------------------------------------------- small rules
