@@ -167,6 +167,37 @@ TEST_F(MainWindowTest, AFigureTypedIntoAChosenTableIsSavedWhenTheColumnIsLeft)
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
 
+TEST_F(MainWindowTest, WindowCommandKeysWorkFromAnOpenCellEditorAfterPostingIt)
+{
+    open();
+    ASSERT_EQ(model().table().ntbl, 2);
+    struct Case {
+        MainCommand command;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {MainCommand::ExportExcel, Qt::Key_E, Qt::ControlModifier, "701"}, // a line edit's "end of line"
+        {MainCommand::ExportWord, Qt::Key_W, Qt::ControlModifier, "702"},
+        {MainCommand::ExportHtml, Qt::Key_I, Qt::ControlModifier, "703"},
+        {MainCommand::ExportData, Qt::Key_F4, Qt::NoModifier, "704"},
+    };
+    const QString key = "ntbl = 2 and lpu = '170201' and period = 'I' and god = 2025 and \"ROW\" = '002'";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::optional<int> seen; // the figure stored when the command ran
+        w->attach(c.command, [&] { seen = stored("n3", key).toInt(); });
+        QWidget* editor = type(cell(rowOf("002"), "N3"), c.typed);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, c.key, c.modifiers);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(*seen, QString::fromLatin1(c.typed).toInt());
+        EXPECT_FALSE(model().isEditing());
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
 TEST_F(MainWindowTest, ACellOfAFixedColumnIsEditedInPlace)
 {
     open();
