@@ -99,6 +99,6 @@ TEST(ErrorReport, LogKeepsItsNewestHalfWhenItGrowsPastTheLimit)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray all = log.readAll();
     EXPECT_LE(all.size(), limit);
-    EXPECT_TRUE(all.startsWith("01.01.2024 00:00:00  запись")) << all.constData();
+    EXPECT_TRUE(QString(QStringDecoder("windows-1251").decode(all)).startsWith("01.01.2024 00:00:00  запись"));
     EXPECT_TRUE(all.endsWith(QByteArray(QStringEncoder("windows-1251").encode(QStringLiteral("запись 39\r\n")))));
 }
