@@ -7,7 +7,7 @@ BUILD="${VEXA_BUILD_DIR:-$ROOT/build}"
 # Debian 12 packages the program needs to build and run.
 BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   firebird-dev firebird3.0-server-core firebird3.0-utils
   libxml2-dev libarchive-dev libsodium-dev libzip-dev libpugixml-dev libxlsxwriter-dev libshp-dev
   libgtest-dev

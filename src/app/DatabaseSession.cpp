@@ -65,6 +65,14 @@ void DatabaseSession::closeConnection()
     db_.reset(); // commits pending work and detaches
 }
 
+void DatabaseSession::abandon()
+{
+    setConnected(false);
+    if (db_)
+        db_->rollbackRetaining();
+    closeConnection();
+}
+
 bool DatabaseSession::connectDatabase()
 {
     BusyCursor busy;

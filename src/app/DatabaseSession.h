@@ -41,6 +41,9 @@ public:
     bool connectDatabase();
     // Closes the shared datasets (the connection stays).
     void disconnectDatabase();
+    // The run ends where it stands: what is not committed is rolled back and
+    // the database detached (unlike the end of an ordinary run, which commits).
+    void abandon();
 
     // Menu command "Путь к базе данных": returns true when another file was
     // chosen and the connection rebuilt (then databasePathChanged() is emitted).

@@ -3,6 +3,7 @@
 #include "workspace/TableModel.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -183,8 +184,63 @@ GridDelegate::GridDelegate(QObject* parent)
 {
 }
 
+namespace {
+
+// Whether a key is the shortcut of one of the window's commands now in force.
+bool isWindowCommand(const QWidget* window, const QKeyEvent& key)
+{
+    if (!window || key.key() == Qt::Key_unknown)
+        return false;
+    const QKeySequence pressed(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    const auto actions = window->findChildren<QAction*>();
+    return std::any_of(actions.cbegin(), actions.cend(), [&](const QAction* a) {
+        return a->isEnabled() && a->isVisible() && a->shortcuts().contains(pressed);
+    });
+}
+
+// Installed on an editor and its inner widgets: a line edit takes keys like
+// Ctrl+E (end of line) for itself unless the window's command comes first.
+class CommandKeyPass final : public QObject {
+public:
+    explicit CommandKeyPass(QWidget* editor) : QObject(editor), editor_(editor) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (MainGrid::ownsKey(*key) || !isWindowCommand(editor_->window(), *key))
+            return false;
+        MainGrid* grid = nullptr;
+        for (QObject* o = editor_->parent(); o && !grid; o = o->parent())
+            grid = qobject_cast<MainGrid*>(o);
+        if (!grid || !grid->postBeforeCommand())
+            return false;
+        e->ignore(); // not taken: the shortcut fires
+        return true;
+    }
+
+private:
+    QWidget* editor_;
+};
+
+} // namespace
+
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const
+{
+    QWidget* editor = makeEditor(parent, option, index);
+    if (editor) {
+        auto* pass = new CommandKeyPass(editor);
+        editor->installEventFilter(pass);
+        for (QWidget* inner : editor->findChildren<QWidget*>())
+            inner->installEventFilter(pass);
+    }
+    return editor;
+}
+
+QWidget* GridDelegate::makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const ColumnInfo* c = columnOf(model_, index.column());
     if (!c)
@@ -684,10 +740,8 @@ void MainGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
 bool MainGrid::event(QEvent* e)
 {
     if (e->type() == QEvent::ShortcutOverride) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        const bool ctrlDel = k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier);
         // The grid's own keys win over the window's shortcuts while it has the focus.
-        if (ctrlDel || (k->key() == Qt::Key_F3 && k->modifiers() == Qt::NoModifier)) {
+        if (ownsKey(*static_cast<QKeyEvent*>(e))) {
             e->accept();
             return true;
         }
@@ -756,6 +810,22 @@ void MainGrid::finishEditing()
 void MainGrid::cancelEditing()
 {
     closeOpenEditor(false);
+}
+
+bool MainGrid::postBeforeCommand()
+{
+    if (state() != EditingState && !openEditorOf(frozen_))
+        return false;
+    finishEditing();
+    setFocus();
+    emit submitRequested();
+    return true;
+}
+
+bool MainGrid::ownsKey(const QKeyEvent& k)
+{
+    return (k.key() == Qt::Key_Delete && (k.modifiers() & Qt::ControlModifier))
+        || (k.key() == Qt::Key_F3 && k.modifiers() == Qt::NoModifier);
 }
 
 // ---------------------------------------------------------------- navigator

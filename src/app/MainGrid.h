@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class QKeyEvent;
 class QToolButton;
 
 namespace vexa::workspace {
@@ -56,6 +57,7 @@ public:
     explicit GridDelegate(QObject* parent = nullptr);
     void setModel(workspace::TableModel* model) { model_ = model; }
 
+    // Every editor lets the window's command keys through (see MainGrid::postBeforeCommand).
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -65,6 +67,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    QWidget* makeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     workspace::TableModel* model_ = nullptr;
 };
 
@@ -86,6 +90,12 @@ public:
     // a command, a save, a table change); or closes it without the text.
     void finishEditing();
     void cancelEditing();
+    // A key of a window command was pressed in an open editor: the text goes
+    // to the model, the editor closes and the row is posted (as Enter does),
+    // so that the command works on what was typed. False when no editor was open.
+    bool postBeforeCommand();
+    // The keys the grid handles itself, before the window's shortcuts (Ctrl+Del, F3).
+    static bool ownsKey(const QKeyEvent& key);
     // The first editable column of a row (or the first visible one).
     int firstEditableColumn(int row) const;
 

@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,6 +32,13 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
         }
         emit requested();
     });
+    arm();
+}
+
+void TerminationSignals::arm()
+{
+    if (!notifier_)
+        return;
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -45,6 +53,25 @@ TerminationSignals::~TerminationSignals()
     action.sa_handler = SIG_DFL;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
+}
+
+void connectTermination(TerminationSignals& source, TerminationActions actions)
+{
+    if (!actions.end)
+        actions.end = [](int status) { std::_Exit(status); };
+    QObject::connect(&source, &TerminationSignals::requested, &source, [actions = std::move(actions)] {
+        const bool modal = actions.modalOpen && actions.modalOpen();
+        if (!modal && actions.closeMainWindow && actions.closeMainWindow())
+            return;
+        if (actions.abandonWork) {
+            try {
+                actions.abandonWork();
+            } catch (...) {
+                // Ending matters more than a detach that failed.
+            }
+        }
+        actions.end(0);
+    });
 }
 
 } // namespace vexa::app

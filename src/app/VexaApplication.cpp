@@ -1,6 +1,7 @@
 #include "app/VexaApplication.h"
 
 #include "common/Clock.h"
+#include "common/Locale.h"
 #include "db/ErrorReport.h"
 #include "common/ProgramFolder.h"
 #include "common/WidgetPrompter.h"
@@ -12,6 +13,7 @@ namespace vexa::app {
 VexaApplication::VexaApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     terminate_ = [] { std::_Exit(EXIT_FAILURE); };
+    installQtTranslation(); // the standard buttons and file dialogs in Russian
 }
 
 VexaApplication::~VexaApplication() = default;

@@ -108,6 +108,20 @@ int main(int argc, char** argv)
         return admin::runLogin(dm.database(), admin::Session::shared(), prompter, WindowState::shared(), intro.get());
     });
     app.setConnectedProbe([&dm] { return dm.isConnected(); });
+    // A termination request is honoured from the start, a box of the
+    // start-up steps included; the engine's own handlers come with every
+    // attachment and are replaced at once.
+    TerminationSignals termination;
+    dm.setConnector([&termination](const db::ConnectionParams& params) {
+        auto db = db::Database::connect(params);
+        termination.arm();
+        return db;
+    });
+    MainWindow* runningWindow = nullptr;
+    connectTermination(termination,
+                       {[] { return QApplication::activeModalWidget() || QApplication::activePopupWidget(); },
+                        [&runningWindow] { return runningWindow && runningWindow->close(); },
+                        [&dm] { dm.abandon(); }, {}});
     QObject::connect(&dm, &DatabaseSession::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     try {
         dm.start();
@@ -130,9 +144,8 @@ int main(int argc, char** argv)
     intro.reset();
     prompter.setParent(&mainWindow);
     admin::installUserCommands(mainWindow, mainWindow.workbench(), prompter);
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::requested, &mainWindow, &QWidget::close);
     mainWindow.show();
+    runningWindow = &mainWindow;
     mainWindow.initWorkspace();
     return app.exec();
 }

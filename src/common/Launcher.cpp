@@ -14,11 +14,30 @@ QString LaunchResult::message() const
     switch (status) {
     case LaunchStatus::Started: return {};
     case LaunchStatus::NoApplication:
-        return QStringLiteral("Не найдена программа для открытия файла \"%1\".").arg(target);
+        return QStringLiteral("Нет программы для открытия %1.\nФайл сохранен: %2").arg(documentKindText(target), target);
     case LaunchStatus::Failed:
         return QStringLiteral("Не удалось запустить программу для открытия файла \"%1\".").arg(target);
     }
     return {};
+}
+
+QString documentKindText(const QString& file)
+{
+    const QString ext = QFileInfo(file).suffix().toLower();
+    struct Kind {
+        const char* extensions;
+        const char* name;
+    };
+    static const Kind kinds[] = {
+        {"xlsx xls ods csv", "электронных таблиц"},
+        {"docx doc odt rtf", "текстовых документов"},
+        {"htm html", "веб-страниц"},
+        {"txt log", "текстовых файлов"},
+    };
+    for (const Kind& k : kinds)
+        if (!ext.isEmpty() && QString::fromLatin1(k.extensions).split(QLatin1Char(' ')).contains(ext))
+            return QString::fromUtf8(k.name) + QStringLiteral(" (.") + ext + QLatin1Char(')');
+    return ext.isEmpty() ? QStringLiteral("такого файла") : QStringLiteral("файлов .") + ext;
 }
 
 QString XdgLauncher::defaultApplication(const QString& mimeType) const

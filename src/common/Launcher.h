@@ -20,9 +20,14 @@ struct LaunchResult {
     LaunchStatus status = LaunchStatus::Started;
     QString target; // the file or URL
     bool ok() const { return status == LaunchStatus::Started; }
-    // A Russian text for the user when not ok().
+    // A Russian text for the user when not ok(); for a file nothing opens it
+    // names the kind of document and where the file lies.
     QString message() const;
 };
+
+// "электронных таблиц (.xlsx)", "текстовых документов (.odt)"...: the kind
+// of document a file is, by its extension, as a message names it.
+QString documentKindText(const QString& file);
 
 class Launcher {
 public:

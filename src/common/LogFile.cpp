@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace vexa {
 
@@ -35,6 +37,38 @@ void keepTail(const QString& path, qint64 limit)
         return;
     out.write(all.constData() + from, all.size() - from);
     out.commit();
+}
+
+QByteArray journalBytes(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QStringEncoder enc("windows-1251");
+    QByteArray bytes = enc.encode(t);
+    if (enc.hasError())
+        bytes.replace('\x1a', '?'); // the encoder's mark of a missing character
+    return bytes;
+}
+
+QString journalText(const QByteArray& bytes)
+{
+    QString text;
+    bool ascii = true;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    if (!ascii)
+        text = utf8.decode(bytes);
+    if (ascii || utf8.hasError()) {
+        QStringDecoder cp1251("windows-1251");
+        text = cp1251.decode(bytes);
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
 }
 
 } // namespace vexa

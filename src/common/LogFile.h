@@ -4,6 +4,7 @@
 // characters, and a journal that grows past its limit keeps its newest
 // half, from the start of a line.
 
+#include <QByteArray>
 #include <QString>
 
 namespace vexa {
@@ -18,5 +19,13 @@ QString readableEcho(const QString& text, qsizetype length = EchoLength);
 // When the file is larger than `limit`, keeps its last `limit / 2` bytes,
 // starting at a line (written anew with an atomic rename).
 void keepTail(const QString& path, qint64 limit = LogFileLimit);
+
+// Every journal the program writes and reads is windows-1251 with CR LF line
+// ends. The bytes of `text` so: any line break becomes CR LF, and a
+// character windows-1251 lacks becomes '?'.
+QByteArray journalBytes(const QString& text);
+// The text of a journal's bytes, line breaks as '\n'. A journal left in
+// UTF-8 by an earlier version of the program is still read as such.
+QString journalText(const QByteArray& bytes);
 
 } // namespace vexa

@@ -28,7 +28,7 @@ void openWindow(MainWindowPort& port, Workbench& bench, int scope, const std::ve
     const workspace::TableInfo* table = bench.table();
     if (!theme || !table)
         return;
-    bench.rights().requireEdit(table->ntbl);
+    bench.rights().requireView(table->ntbl);
 
     SvodContext context{bench.database(), bench.settings(), bench.lookups(), bench.prompter(),
                         bench.catalog(),  bench.periods(),  bench.state()};
@@ -44,6 +44,7 @@ void openWindow(MainWindowPort& port, Workbench& bench, int scope, const std::ve
             workspace::arrangeGrid(model->layout(), screen ? screen->geometry().width() : 1024).fitColumns;
     }
     context.administrator = bench.rights().isAdministrator();
+    context.rights = &bench.rights();
     context.programFolder = bench.programFolder();
     context.switchTable = [&port](const workspace::TableInfo& t) { port.showTable(t.ntbl); };
     context.setYear = [&port](int year) { port.setYear(year); };

@@ -373,6 +373,7 @@ void ConsolidationWindow::buildClick()
     req.period = *period;
     req.year = yearBox_->value();
     req.options.stepping = stepping_;
+    req.options.beforeRebuild = [this](const Target&) { requireEdit(); };
     req.logFolder = ctx_.programFolder;
     req.now = QDateTime::currentDateTime();
     req.beforeTable = [this, &req](const workspace::TableInfo& t) {
@@ -431,10 +432,11 @@ void ConsolidationWindow::showResult(const Target& target, const BuildResult& re
     } else {
         shown_ = target;
         model_->load(consolidator_->layout(), result.display);
-        model_->setEditable(ctx_.administrator);
-        grid_->setEditTriggers(ctx_.administrator ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                                        | QAbstractItemView::AnyKeyPressed
-                                                  : QAbstractItemView::NoEditTriggers);
+        const bool corrects = ctx_.administrator && mayEdit();
+        model_->setEditable(corrects);
+        grid_->setEditTriggers(corrects ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                              | QAbstractItemView::AnyKeyPressed
+                                        : QAbstractItemView::NoEditTriggers);
     }
     const bool rows = model_->hasRows();
     for (QPushButton* b : {wordButton_, excelButton_, htmlButton_})
@@ -499,10 +501,22 @@ void ConsolidationWindow::updateNavigation()
     nextAction_->setEnabled(s.canNext);
 }
 
+bool ConsolidationWindow::mayEdit() const
+{
+    return !ctx_.rights || ctx_.rights->mayEdit(ctx_.table.ntbl);
+}
+
+void ConsolidationWindow::requireEdit() const
+{
+    if (ctx_.rights)
+        ctx_.rights->requireEdit(ctx_.table.ntbl);
+}
+
 void ConsolidationWindow::runAutocalc()
 {
     if (!shown_ || running_)
         return;
+    requireEdit();
     storeLineIfEdited();
     if (ctx_.autocalc) {
         ctx_.autocalc(key());
@@ -529,6 +543,8 @@ void ConsolidationWindow::oneCell(bool showFormula)
     const QModelIndex i = grid_->currentIndex();
     if (!ctx_.oneCell || !shown_ || !i.isValid())
         return;
+    if (!showFormula)
+        requireEdit();
     storeLineIfEdited();
     ctx_.oneCell(key(), model_->rowCode(i.row()), model_->field(i.column()), showFormula);
     if (!showFormula) {

@@ -16,6 +16,7 @@
 #include "consolidation/Consolidator.h"
 #include "consolidation/ResultModel.h"
 #include "common/Progress.h"
+#include "workspace/AccessRights.h"
 #include "workspace/Periods.h"
 #include "workspace/ReportKey.h"
 #include "workspace/TableCatalog.h"
@@ -83,6 +84,10 @@ struct SvodContext {
     int scope = 1;                   // 1 current table, 2 group of tables (TBLNAMES)
     bool fitColumns = false;         // the main window's fit setting
     bool administrator = false;      // user "sa": the grid may be corrected
+    // The user's rights on the main window's table: viewing opens the window
+    // and shows stored consolidations; building, the autocalc and the
+    // administrator's corrections need the edit right. None: every right.
+    const workspace::AccessRights* rights = nullptr;
     QString programFolder;           // where the missing-territories log goes
 
     // The main window follows the window: another table, another year.
@@ -160,6 +165,8 @@ private:
     void storeLineIfEdited();
     void updateNavigation();
     void fitGrid();
+    bool mayEdit() const;
+    void requireEdit() const;
 
     SvodContext ctx_;
     std::unique_ptr<RunProgress> progress_;

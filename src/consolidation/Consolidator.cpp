@@ -1,5 +1,6 @@
 #include "consolidation/Consolidator.h"
 
+#include "common/LogFile.h"
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "consolidation/ConsolidationSql.h"
@@ -134,7 +135,7 @@ bool writeMissingLog(db::Database& db, const QString& folder, const MissingLogHe
     QFile::remove(path);
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(text.toUtf8());
+        f.write(journalBytes(text));
     return listed;
 }
 
@@ -673,6 +674,8 @@ BuildResult Consolidator::build(const Target& target, RunState& run, const Optio
             rebuild = !run.showExisting;
         }
     }
+    if (rebuild && options.beforeRebuild)
+        options.beforeRebuild(target);
 
     bool lines = false;
     int districts = 0;

@@ -50,8 +50,8 @@ namespace vexa::consolidation {
 
 inline const QString WaitText = QStringLiteral("Ждите. Идет процесс...");
 inline const QString ExistingQuestion = QStringLiteral(
-    "Указанный свод уже формировался ранее.\rВывести уже имеющиеся сведения?\r(<да> - вывести имеющиеся сведения; "
-    "<нет> - сформировать заново;\r<отмена> - ничего не делать)");
+    "Указанный свод уже формировался ранее.\rВывести уже имеющиеся сведения?\r(«Да» - вывести имеющиеся сведения; "
+    "«Нет» - сформировать заново;\r«Отмена» - ничего не делать)");
 inline const QString InstitutionLinesQuestion = QStringLiteral("Выводить исходные данные по учреждениям (территориям)?");
 inline const QString DistrictLinesQuestion = QStringLiteral("Выводить данные за районы?");
 inline const QString BuildFailedText = QStringLiteral("Ошибка при формировании таблицы!");
@@ -109,6 +109,9 @@ struct Options {
     bool districtLines = false;
     // Whether the table's autocalc runs after a rebuild (current-table scope).
     bool autocalc = true;
+    // Called once a build has decided to write consolidated data, before
+    // anything is written; it may throw to refuse (the caller's rights).
+    std::function<void(const Target&)> beforeRebuild;
 };
 
 // Marks of the top-level members of a theme-"999" territory: a member is

@@ -4,7 +4,7 @@
 #include "control/RunScope.h"
 #include "db/DbError.h"
 
-#include <QStringEncoder>
+#include "common/LogFile.h"
 
 namespace vexa::control {
 
@@ -68,12 +68,7 @@ void ControlLog::write(const QString& line)
     if (!file_.isOpen())
         return;
     // The texts come from the WIN1251 database; anything else becomes '?'.
-    QStringEncoder enc("windows-1251");
-    QByteArray bytes = enc.encode(line);
-    if (enc.hasError())
-        bytes.replace('\x1a', '?');
-    bytes += "\r\n";
-    file_.write(bytes);
+    file_.write(journalBytes(line + QLatin1Char('\n')));
     file_.flush();
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/BusyCursor.h"
 #include "common/Launcher.h"
+#include "common/LogFile.h"
 #include "common/Prompter.h"
 #include "documents/DocumentError.h"
 #include "documents/PlainText.h"
@@ -13,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace vexa::control {
@@ -23,10 +23,7 @@ QStringList readLogLines(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    QStringDecoder dec("windows-1251");
-    QString text = dec.decode(f.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList lines = journalText(f.readAll()).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // the line end of the last line
     return lines;

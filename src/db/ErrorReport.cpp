@@ -104,7 +104,7 @@ void appendErrorLog(const QString& folder, const QString& text, const QDateTime&
         entry.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         if (!entry.endsWith(QLatin1Char('\n')))
             entry += QLatin1Char('\n');
-        f.write(entry.toUtf8());
+        f.write(journalBytes(entry));
     }
     keepTail(path, limit);
 }

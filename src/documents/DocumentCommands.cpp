@@ -129,6 +129,7 @@ void exportConsolidated(Workbench& bench, DocumentKind kind, const workspace::Re
     query.year = key.year;
     query.svod = true;
     query.workKey = key.workKey;
+    query.group = key.table.group;
     ExportRequest request = readExportRequest(bench.database(), query);
     request.settings.expEmpty = bench.filters().nonEmptyRowsOnly;
     runExport(bench, kind, nullptr, std::move(request));

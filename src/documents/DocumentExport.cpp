@@ -45,10 +45,11 @@ private:
     bool active_;
 };
 
+// False only when the context knows that nothing opens the format; the
+// launcher asks the desktop itself.
 bool applicationAvailable(ExportContext& c, const QString& extension)
 {
-    const QString mime = mimeTypeOf(extension);
-    return c.hasApplication ? c.hasApplication(mime) : desktopHasApplication(mime);
+    return !c.hasApplication || c.hasApplication(mimeTypeOf(extension));
 }
 
 QString subfolder(const ExportContext& c, const QString& name)
@@ -84,10 +85,14 @@ void open(const ExportRequest& r, ExportContext& c, DocumentKind kind, ExportRes
 {
     if (!r.outputFile.isEmpty() || !c.launcher || res.status == ExportStatus::Failed)
         return;
-    const LaunchResult lr = kind == DocumentKind::Html ? c.launcher->openInBrowser(res.file) : c.launcher->openDocument(res.file);
-    if (lr.status == LaunchStatus::NoApplication && kind != DocumentKind::Html)
-        c.prompter.error(notInstalledMessage(kind, r.settings.family));
-    else if (!lr.ok())
+    // Without an application for the format the document still stays in Temp.
+    const LaunchResult lr = kind != DocumentKind::Html && !applicationAvailable(c, QFileInfo(res.file).suffix())
+        ? LaunchResult{LaunchStatus::NoApplication, res.file}
+        : kind == DocumentKind::Html ? c.launcher->openInBrowser(res.file)
+                                     : c.launcher->openDocument(res.file);
+    if (lr.status == LaunchStatus::NoApplication && res.status == ExportStatus::Done)
+        res.status = ExportStatus::NoApplication;
+    if (!lr.ok())
         c.prompter.error(lr.message());
 }
 
@@ -142,14 +147,6 @@ QString mimeTypeOf(const QString& extension)
     if (e == QLatin1String("odt"))
         return QStringLiteral("application/vnd.oasis.opendocument.text");
     return QStringLiteral("text/html");
-}
-
-QString notInstalledMessage(DocumentKind kind, Family family)
-{
-    const QString prefix = QStringLiteral("На Вашем компьютере не установлена программа ");
-    if (family == Family::Open)
-        return prefix + QStringLiteral("OpenOffice");
-    return prefix + (kind == DocumentKind::Text ? QStringLiteral("Microsoft Word") : QStringLiteral("Microsoft Excel"));
 }
 
 bool desktopHasApplication(const QString& mimeType)
@@ -246,10 +243,6 @@ int fillSheet(Spreadsheet& sheet, const ExportRequest& r, bool plain, Progress& 
 ExportResult exportSpreadsheet(const ExportRequest& r, ExportContext& c)
 {
     const QString ext = formatExtension(DocumentKind::Spreadsheet, r.settings.family);
-    if (r.outputFile.isEmpty() && !applicationAvailable(c, ext)) {
-        c.prompter.error(notInstalledMessage(DocumentKind::Spreadsheet, r.settings.family));
-        return {ExportStatus::NoApplication, {}, false, 0, {}};
-    }
     const QString tpl = chooseTemplate(subfolder(c, db::folder::Xlts), r.table.ntbl, isSumExport(r), r.settings.dotUsed, ext);
     ExportResult res;
     QString target;
@@ -334,10 +327,6 @@ PlainTable plainTable(const ExportRequest& r)
 ExportResult exportTextDocument(const ExportRequest& r, ExportContext& c)
 {
     const QString ext = formatExtension(DocumentKind::Text, r.settings.family);
-    if (r.outputFile.isEmpty() && !applicationAvailable(c, ext)) {
-        c.prompter.error(notInstalledMessage(DocumentKind::Text, r.settings.family));
-        return {ExportStatus::NoApplication, {}, false, 0, {}};
-    }
     const QString tpl = chooseTemplate(subfolder(c, db::folder::Dots), r.table.ntbl, isSumExport(r), r.settings.dotUsed, ext);
     ExportResult res;
     QString target;

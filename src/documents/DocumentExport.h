@@ -33,8 +33,6 @@ enum class DocumentKind { Spreadsheet, Text, Html };
 // "xlsx", "ods", "docx", "odt" or "htm".
 QString formatExtension(DocumentKind kind, Family family);
 QString mimeTypeOf(const QString& extension);
-// The message shown when no application opens the format.
-QString notInstalledMessage(DocumentKind kind, Family family);
 // Whether the desktop names a default application for the MIME type.
 bool desktopHasApplication(const QString& mimeType);
 
@@ -51,7 +49,7 @@ struct ExportContext {
     Progress& progress; // its stop request ends a template export between rows
     const Clock& clock; // the time in the names of the copies
     Launcher* launcher = nullptr; // opens the finished document; none: it is left in Temp
-    // Whether some application opens a MIME type; empty: ask the desktop.
+    // Whether some application opens a MIME type; empty: the launcher finds out.
     std::function<bool(const QString& mimeType)> hasApplication;
     // The window's institution filter, cleared while a template is filled
     // and restored on every way out.
@@ -62,7 +60,7 @@ struct ExportContext {
 enum class ExportStatus {
     Done,
     Stopped,       // the user stopped it; the document holds the rows written so far
-    NoApplication, // nothing opens the format: the user was told, no document made
+    NoApplication, // nothing opens the format: the document stays in Temp and the user was told where
     Failed,        // the user was told why
 };
 

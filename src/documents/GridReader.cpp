@@ -81,8 +81,10 @@ ExportRequest readExportRequest(db::Database& db, const GridQuery& q)
 {
     ExportRequest r;
     QString orderSp;
+    QString sourceList; // FROMTBL of a group table
     {
-        db::Query t(db, QStringLiteral("select b, vidsvoda, podpis, isbold, ordersp from tblname where ntbl = ?"));
+        db::Query t(db, q.group ? QStringLiteral("select b, vidsvoda, '', '', ordersp, fromtbl from tblnames where ntbl = ?")
+                                : QStringLiteral("select b, vidsvoda, podpis, isbold, ordersp, '' from tblname where ntbl = ?"));
         t.execute({padded(q.ntbl)});
         if (!t.next())
             throw DocumentError(QStringLiteral("Нет таблицы с номером %1.").arg(q.ntbl));
@@ -92,6 +94,7 @@ ExportRequest readExportRequest(db::Database& db, const GridQuery& q)
         r.table.podpis = t.value(2).toString().trimmed();
         r.table.isBold = t.value(3).toString().trimmed();
         orderSp = t.value(4).toString().trimmed();
+        sourceList = t.value(5).toString();
     }
     db::SettingsStore settings(db);
     r.settings = ExportSettings::read(settings);
@@ -101,10 +104,21 @@ ExportRequest readExportRequest(db::Database& db, const GridQuery& q)
         QString eng, spr;
     };
     std::vector<Source> sources;
+    // The table whose columns and rows describe the grid: a group table
+    // without columns of its own takes those of its first source table.
+    int layoutNtbl = q.ntbl;
+    if (q.group
+        && db.scalarInt(QStringLiteral("select count(*) from columns where tbl = ?")
+                            + db::columnsYearCondition(q.ntbl, q.year), {q.ntbl}) == 0) {
+        bool ok = false;
+        const int first = sourceList.section(QLatin1Char(';'), 0, 0).trimmed().toInt(&ok);
+        if (ok && first > 0)
+            layoutNtbl = first;
+    }
     {
         db::Query c(db, QStringLiteral("select eng, rus, decimal_fm, spr from columns where tbl = ?")
-                            + db::columnsYearCondition(q.ntbl, q.year) + QStringLiteral(" order by next"));
-        c.execute({q.ntbl});
+                            + db::columnsYearCondition(layoutNtbl, q.year) + QStringLiteral(" order by next"));
+        c.execute({layoutNtbl});
         while (c.next()) {
             GridColumn g;
             g.field = c.value(0).toString().trimmed();
@@ -148,8 +162,8 @@ ExportRequest readExportRequest(db::Database& db, const GridQuery& q)
     if (multi) {
         st << QStringLiteral(", \"ROWS\".b from ") << data << QStringLiteral(" join \"ROWS\" on ") << data
            << QStringLiteral(".\"ROW\" = \"ROWS\".a and \"ROWS\".tbl = ");
-        st.bind(q.ntbl);
-        st << db::rowsYearCondition(q.ntbl, q.year);
+        st.bind(layoutNtbl);
+        st << db::rowsYearCondition(layoutNtbl, q.year);
     } else if (work) {
         st << QStringLiteral(" from temp left join kodif on kodif.a = temp.lpu");
     } else {

@@ -21,6 +21,9 @@ struct GridQuery {
     // The consolidation window's work rows (TEMP.AUTOINC) of a one-line sum or
     // list table, which it shows instead of SVOD: the institutions' lines.
     int workKey = 0;
+    // A group table (TBLNAMES) of the consolidation window, numbered apart
+    // from the report tables (TBLNAME).
+    bool group = false;
 };
 
 // The request of an export: grid, table, heading and settings (NASTR).

@@ -438,7 +438,9 @@ void SettingsDialog::loadSettings()
             box->setChecked(*v == QLatin1String("Y"));
     };
     flag(db::key::ExpEmpty, nonEmptyRowsBox_);
-    flag(db::key::MedVersion, medicalVersionBox_);
+    // An absent MedVersion means regional mode: the box shows what is in force.
+    medicalVersionShown_ = s.startup().medVersion;
+    medicalVersionBox_->setChecked(medicalVersionShown_);
     flag(db::key::NewLpuB, fullNamesBox_);
     flag(db::key::ShowNstr, rowCodeBox_);
     flag(db::key::ShowPerLpu, periodColumnsBox_);
@@ -817,7 +819,10 @@ void SettingsDialog::writeSettings()
     s.set(db::key::NazvPer, periodNameChoices_->checkedId() == 1 ? QStringLiteral("1") : QStringLiteral("0"));
     s.set(db::key::ShowNstr, yn(rowCodeBox_->isChecked()));
     s.set(db::key::ShowPerLpu, yn(periodColumnsBox_->isChecked()));
-    s.set(db::key::MedVersion, yn(medicalVersionBox_->isChecked()));
+    if (medicalVersionBox_->isChecked() != medicalVersionShown_) {
+        s.set(db::key::MedVersion, yn(medicalVersionBox_->isChecked()));
+        medicalVersionShown_ = medicalVersionBox_->isChecked();
+    }
     s.set(db::key::NewLpuB, yn(fullNamesBox_->isChecked()));
     s.set(db::key::ColorCells, yn(colorCellsBox_->isChecked()));
     s.set(db::key::CellsColor, QString::number(colorBox_->currentData().toInt()));

@@ -169,6 +169,7 @@ private:
     bool filling_ = false;
     bool closing_ = false;
     bool fullNames_ = false; // NewLpuB when the window opened
+    bool medicalVersionShown_ = true; // MedVersion in force when the window opened
 
     QTabWidget* pages_ = nullptr;
     QWidget* commonPage_ = nullptr;

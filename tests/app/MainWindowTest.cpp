@@ -9,7 +9,10 @@
 #include "app/DatabaseSession.h"
 #include "app/MainWindow.h"
 #include "app/HelpCommands.h"
+#include "consolidation/ConsolidationCommands.h"
+#include "consolidation/ConsolidationWindow.h"
 #include "documents/DocumentCommands.h"
+#include "documents/DocumentExport.h"
 #include "app/MainGrid.h"
 #include "common/Clock.h"
 #include "db/ErrorReport.h"
@@ -32,6 +35,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace vexa;
@@ -160,6 +164,37 @@ TEST_F(MainWindowTest, AFigureTypedIntoAChosenTableIsSavedWhenTheColumnIsLeft)
     EXPECT_EQ(stored("n2", key).toInt(), 4321);
     EXPECT_FALSE(model().isEditing());
     EXPECT_EQ(grid().currentIndex().column(), cell(flu, "N3").column());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+TEST_F(MainWindowTest, WindowCommandKeysWorkFromAnOpenCellEditorAfterPostingIt)
+{
+    open();
+    ASSERT_EQ(model().table().ntbl, 2);
+    struct Case {
+        MainCommand command;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {MainCommand::ExportExcel, Qt::Key_E, Qt::ControlModifier, "701"}, // a line edit's "end of line"
+        {MainCommand::ExportWord, Qt::Key_W, Qt::ControlModifier, "702"},
+        {MainCommand::ExportHtml, Qt::Key_I, Qt::ControlModifier, "703"},
+        {MainCommand::ExportData, Qt::Key_F4, Qt::NoModifier, "704"},
+    };
+    const QString key = "ntbl = 2 and lpu = '170201' and period = 'I' and god = 2025 and \"ROW\" = '002'";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::optional<int> seen; // the figure stored when the command ran
+        w->attach(c.command, [&] { seen = stored("n3", key).toInt(); });
+        QWidget* editor = type(cell(rowOf("002"), "N3"), c.typed);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, c.key, c.modifiers);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(*seen, QString::fromLatin1(c.typed).toInt());
+        EXPECT_FALSE(model().isEditing());
+    }
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
 
@@ -450,6 +485,54 @@ TEST_F(MainWindowTest, TheHtmlCommandWritesThePageOfTheShownTerritoryAndOpensIt)
     EXPECT_TRUE(html.contains(QStringLiteral("2025")));
     // The caption of the command comes back after the run.
     EXPECT_EQ(w->command(MainCommand::ExportHtml)->text(), QStringLiteral("Экспорт таблицы в &Internet Explorer"));
+}
+
+TEST_F(MainWindowTest, AViewOnlyUserOpensTheConsolidationWindow)
+{
+    admin::UserRecord user;
+    user.name = "reader";
+    user.viewAll = true;
+    user.editAll = false;
+    admin::Session::shared().logIn(admin::Rights::ofUser(user));
+    open();
+    consolidation::installConsolidationCommands(*w, w->workbench(), {});
+    chooseTheme("010");
+    for (MainCommand command : {MainCommand::SvodCurrent, MainCommand::SvodGroup}) {
+        SCOPED_TRACE(int(command));
+        bool shown = false;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* svod = qobject_cast<consolidation::ConsolidationWindow*>(QApplication::activeModalWidget())) {
+                shown = true;
+                svod->reject();
+            }
+        });
+        closer.start();
+        w->command(command)->trigger();
+        EXPECT_TRUE(shown);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+}
+
+TEST_F(MainWindowTest, DocumentsOfAGroupTableConsolidationReadTheGroupTable)
+{
+    open();
+    const workspace::TableInfo* group = w->workbench().catalog().groupTable(9);
+    ASSERT_NE(group, nullptr);
+    workspace::ReportKey key;
+    key.consolidated = true;
+    key.table = *group;
+    key.territory = "170598";
+    key.period = "I";
+    key.year = 2025;
+    documents::exportConsolidated(w->workbench(), documents::DocumentKind::Html, key);
+    ASSERT_EQ(launcher.calls().size(), 1u);
+    QFile page(launcher.calls()[0].target);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << launcher.calls()[0].target.toStdString();
+    const QString html = QString::fromUtf8(page.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("Коечный фонд стационаров всех типов")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Коек (мест) на конец")));
 }
 
 // ---------------------------------------------------------------- small rules

@@ -95,6 +95,9 @@ TEST_F(XdgLauncherTest, ReportsATypeNothingCanOpen)
         const auto r = target.endsWith("htm") ? l.openInBrowser(target) : l.openDocument(target);
         EXPECT_EQ(r.status, LaunchStatus::NoApplication) << target.toStdString();
         EXPECT_TRUE(r.message().contains(target));
+        EXPECT_TRUE(r.message().startsWith(target.endsWith("htm") ? "Нет программы для открытия веб-страниц (.htm)."
+                                                                  : "Нет программы для открытия файлов .zzqx."))
+            << r.message().toStdString();
     }
     EXPECT_EQ(l.openDocument(dir.filePath("missing.pdf")).status, LaunchStatus::Failed);
     QThread::msleep(200);

@@ -2,8 +2,11 @@
 
 #include "common/LogFile.h"
 
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 
+using vexa::journalBytes;
+using vexa::journalText;
 using vexa::readableEcho;
 
 TEST(ReadableEcho, HidesControlCharactersAndCutsLongText)
@@ -21,4 +24,26 @@ TEST(ReadableEcho, HidesControlCharactersAndCutsLongText)
     };
     for (const Case& c : cases)
         EXPECT_EQ(readableEcho(c.text, c.length), c.shown) << c.text.toStdString();
+}
+
+TEST(Journal, WindowsCyrillicWithCrLfAndReadBackAlsoFromOldUtf8)
+{
+    const QString text = QStringLiteral("Год: 2025, Территория: Район 1\n - Больница №2\r\nконец\r");
+    const QByteArray bytes = journalBytes(text);
+    EXPECT_EQ(bytes, QByteArray(QStringEncoder("windows-1251").encode(
+                         QStringLiteral("Год: 2025, Территория: Район 1\r\n - Больница №2\r\nконец\r\n"))));
+    EXPECT_EQ(journalBytes(QStringLiteral("漢 ok")), QByteArray("? ok"));
+
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {bytes, QStringLiteral("Год: 2025, Территория: Район 1\n - Больница №2\nконец\n")},
+        {QStringLiteral("Список:\n - Район 2\n").toUtf8(), QStringLiteral("Список:\n - Район 2\n")},
+        {QByteArray("plain\r\n"), QStringLiteral("plain\n")},
+        {QByteArray(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(journalText(c.bytes), c.text) << c.bytes.toHex().constData();
 }

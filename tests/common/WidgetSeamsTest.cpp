@@ -1,7 +1,9 @@
+#include "common/Locale.h"
 #include "common/WidgetPrompter.h"
 #include "common/WindowPlacement.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -60,6 +62,35 @@ TEST(WidgetPrompter, QuestionKeepsItsDefaultButton)
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(p.question("Удаление", "Строка 1\rСтрока 2", Buttons::YesNoCancel, Answer::Cancel), Answer::No);
+}
+
+TEST(WidgetPrompter, QuestionButtonsSpeakRussian)
+{
+    if (!QFileInfo::exists(qtTranslationFile()))
+        GTEST_SKIP() << "Qt's Russian translation is not installed (" << qtTranslationFile().toStdString()
+                     << ", package qt6-translations-l10n)";
+    ASSERT_TRUE(installQtTranslation());
+    struct Case {
+        Buttons buttons;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {Buttons::YesNoCancel, {"Да", "Нет", "Отмена"}},
+        {Buttons::YesNo, {"Да", "Нет"}},
+        {Buttons::OkCancel, {"OK", "Отмена"}},
+    };
+    WidgetPrompter p;
+    for (const Case& c : cases) {
+        QStringList texts;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+                if (QAbstractButton* button = box->button(b))
+                    texts << button->text().remove('&');
+            box->reject();
+        });
+        p.question("Запрос", "Продолжить?", c.buttons, Answer::Cancel);
+        EXPECT_EQ(texts, c.texts);
+    }
 }
 
 TEST(WidgetPrompter, FilterForTheFileDialog)

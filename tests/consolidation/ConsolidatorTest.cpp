@@ -14,6 +14,7 @@
 #include "db/Settings.h"
 #include "workspace/TableCatalog.h"
 
+#include <QStringEncoder>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -426,9 +427,12 @@ TEST_F(Svod, MissingTerritoriesOfTheMedstatTheme)
     EXPECT_TRUE(rep.missingLogWritten);
     QFile log(folder.filePath(MissingLogName));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(log.readAll()),
-              QStringLiteral("[03.02.2026 10:05:07] Год: 2025, Территория: Область, Форма: 030, Таблица: 1100\n"
-                             "Список отсутствующих территорий:\n - Район 2\n - Район 3\n"));
+    // a journal like the control log: windows-1251, CR LF
+    QStringEncoder cp1251("windows-1251");
+    const QByteArray expected =
+        cp1251(QStringLiteral("[03.02.2026 10:05:07] Год: 2025, Территория: Область, Форма: 030, Таблица: 1100\r\n"
+                              "Список отсутствующих территорий:\r\n - Район 2\r\n - Район 3\r\n"));
+    EXPECT_EQ(log.readAll(), expected);
     EXPECT_EQ(svodRows(db, 400, "990000", "год", {1}), QStringList{"001:3"});
 }
 

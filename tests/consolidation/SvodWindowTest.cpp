@@ -2,6 +2,7 @@
 
 #include "SvodFixture.h"
 
+#include "admin/Rights.h"
 #include "common/ScriptedPrompter.h"
 #include "common/WindowState.h"
 #include "consolidation/ConsolidationWindow.h"
@@ -147,6 +148,63 @@ TEST_F(SvodWindow, AdministratorCorrectsTheTerritoryLine)
     w.territories()->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(svodRows(db, 101, "010100", "II", {1, 2}), QStringList{"001:30/165"});
+}
+
+TEST_F(SvodWindow, ViewRightShowsStoredConsolidationsAndBuildingNeedsTheEditRight)
+{
+    admin::UserRecord user;
+    user.name = QStringLiteral("reader");
+    user.administrator = true; // an administrator, but his lists let him only view
+    user.viewAll = true;
+    user.editAll = false;
+    admin::Session reader;
+    reader.logIn(admin::Rights::ofUser(user));
+    auto refusedEdit = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const admin::RightsError& e) {
+            return e.kind() == admin::RightsError::Kind::Edit;
+        }
+        return false;
+    };
+
+    {
+        // nothing stored yet: building would write, so it is refused
+        SvodContext c = context(101);
+        c.rights = &reader;
+        ConsolidationWindow w(std::move(c));
+        w.show();
+        ASSERT_TRUE(w.selectTerritory(QStringLiteral("010100")));
+        EXPECT_TRUE(refusedEdit([&] { w.buildClick(); }));
+        EXPECT_EQ(count(db, QStringLiteral("select count(*) from svod where ntbl = 101")), 0);
+        EXPECT_TRUE(w.buildButton()->isEnabled());
+    }
+    {
+        SvodContext c = context(101);
+        ConsolidationWindow w(std::move(c)); // every right
+        w.show();
+        w.selectTerritory(QStringLiteral("010100"));
+        prompter.answer(Answer::No); // lines of the institutions
+        w.buildClick();
+    }
+    const QStringList stored = svodRows(db, 101, "010100", "II", {1});
+    ASSERT_FALSE(stored.isEmpty());
+
+    SvodContext c = context(101);
+    c.rights = &reader;
+    c.administrator = true;
+    ConsolidationWindow w(std::move(c));
+    w.show();
+    w.selectTerritory(QStringLiteral("010100"));
+    prompter.answer(Answer::Yes); // show what is stored
+    w.buildClick();
+    ASSERT_EQ(w.result()->rowCount(), 1);
+    EXPECT_FALSE(w.result()->flags(w.result()->index(0, 2)) & Qt::ItemIsEditable);
+
+    prompter.answer(Answer::No); // build anew
+    EXPECT_TRUE(refusedEdit([&] { w.buildClick(); }));
+    EXPECT_EQ(prompter.pending(), 0u);
+    EXPECT_EQ(svodRows(db, 101, "010100", "II", {1}), stored);
 }
 
 TEST_F(SvodWindow, GroupScopeBuildsTheChosenGroupTable)

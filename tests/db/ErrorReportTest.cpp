@@ -2,6 +2,8 @@
 #include "common/ScriptedPrompter.h"
 #include "db/ErrorReport.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -76,8 +78,11 @@ TEST(ErrorReport, DatabaseErrorsAreLoggedWithTheirTime)
     EXPECT_EQ(prompter.shown()[1].icon, MessageIcon::Warning);
     QFile log(dir.filePath("ErrorLog.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(log.readAll());
+    const QByteArray bytes = log.readAll();
+    const QString text = QStringDecoder("windows-1251").decode(bytes);
     EXPECT_TRUE(text.startsWith("05.03.2024 14:07:09  Номер ошибки: 335544336")) << text.toStdString();
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_FALSE(bytes.contains("\n\n")) << "every line ends with CR LF";
     EXPECT_TRUE(text.contains("deadlock"));
     EXPECT_TRUE(text.contains("335544741"));
     EXPECT_FALSE(text.contains("not a database error"));
@@ -94,6 +99,6 @@ TEST(ErrorReport, LogKeepsItsNewestHalfWhenItGrowsPastTheLimit)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray all = log.readAll();
     EXPECT_LE(all.size(), limit);
-    EXPECT_TRUE(all.startsWith("01.01.2024 00:00:00  запись")) << all.constData();
-    EXPECT_TRUE(all.endsWith(QStringLiteral("запись 39\n").toUtf8()));
+    EXPECT_TRUE(QString(QStringDecoder("windows-1251").decode(all)).startsWith("01.01.2024 00:00:00  запись"));
+    EXPECT_TRUE(all.endsWith(QByteArray(QStringEncoder("windows-1251").encode(QStringLiteral("запись 39\r\n")))));
 }

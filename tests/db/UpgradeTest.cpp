@@ -173,8 +173,30 @@ TEST(StructureUpgrade, FixupsWidenTheUserColumns)
     f.t.db->execute(QStringLiteral("create table UST3 (AUTOINC integer not null primary key, A varchar(10), "
                                    "B varchar(10), C varchar(1), D varchar(1), E varchar(1), F varchar(500), G varchar(500))"));
     f.t.db->commit();
+    auto length = [&](const char* column) {
+        return f.count(QStringLiteral("select f.rdb$character_length from rdb$relation_fields r join rdb$fields f on "
+                                      "f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = 'UST3' "
+                                      "and r.rdb$field_name = '%1'").arg(QLatin1String(column)));
+    };
+    // Every change of a table's structure gives it a new format number.
+    auto format = [&] { return f.count(QStringLiteral("select rdb$format from rdb$relations where rdb$relation_name = 'UST3'")); };
+    const std::int64_t before = format();
     ensureStructureFixups(*f.t.db);
-    f.t.db->execute(QStringLiteral("insert into ust3 (autoinc, a, b, f, g) values (1, 'user', ?, ?, ?)"),
-                    {QString(100, QLatin1Char('x')), QString(2000, QLatin1Char('1')), QString(4000, QLatin1Char('2'))});
-    ensureStructureFixups(*f.t.db); // a second run changes nothing
+    EXPECT_EQ(length("B"), 128);
+    EXPECT_EQ(length("F"), 4000);
+    EXPECT_EQ(length("G"), 4000);
+    EXPECT_EQ(length("A"), 10);
+    EXPECT_GT(format(), before);
+    const QString hash(100, QLatin1Char('x')), edit(2000, QLatin1Char('1')), view(4000, QLatin1Char('2'));
+    f.t.db->execute(QStringLiteral("insert into ust3 (autoinc, a, b, f, g) values (1, 'user', ?, ?, ?)"), {hash, edit, view});
+    f.t.db->commitRetaining();
+
+    // A second run changes nothing: neither the structure nor the record.
+    const std::int64_t widened = format();
+    ensureStructureFixups(*f.t.db);
+    EXPECT_EQ(format(), widened);
+    EXPECT_EQ(length("B"), 128);
+    EXPECT_EQ(f.t.db->scalarText(QStringLiteral("select b from ust3 where autoinc = 1")), hash);
+    EXPECT_EQ(f.t.db->scalarText(QStringLiteral("select f from ust3 where autoinc = 1")), edit);
+    EXPECT_EQ(f.t.db->scalarText(QStringLiteral("select g from ust3 where autoinc = 1")), view);
 }

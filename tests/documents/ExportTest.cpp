@@ -304,16 +304,22 @@ TEST_P(ExportTest, PlainCopiesWithoutTemplates)
     EXPECT_FALSE(d->isBold(0, 3, 4));
 }
 
-TEST_P(ExportTest, NothingToOpenTheFormat)
+TEST_P(ExportTest, NothingToOpenTheFormatStillLeavesTheDocumentInTemp)
 {
     ctx->hasApplication = [](const QString&) { return false; };
-    const bool office = GetParam() == Family::Office;
-    EXPECT_EQ(exportSpreadsheet(in(beds()), *ctx).status, ExportStatus::NoApplication);
-    EXPECT_EQ(exportTextDocument(in(beds()), *ctx).status, ExportStatus::NoApplication);
-    const QString prefix = QStringLiteral("На Вашем компьютере не установлена программа ");
-    EXPECT_EQ(prompter.messages(), office ? QStringList({prefix + QStringLiteral("Microsoft Excel"), prefix + QStringLiteral("Microsoft Word")})
-                                          : QStringList({prefix + QStringLiteral("OpenOffice"), prefix + QStringLiteral("OpenOffice")}));
-    EXPECT_TRUE(tempFiles().isEmpty());
+    const ExportResult sheet = exportSpreadsheet(in(beds()), *ctx);
+    const ExportResult text = exportTextDocument(in(beds()), *ctx);
+    EXPECT_EQ(sheet.status, ExportStatus::NoApplication);
+    EXPECT_EQ(text.status, ExportStatus::NoApplication);
+    for (const ExportResult* r : {&sheet, &text}) {
+        EXPECT_TRUE(QFileInfo(r->file).isFile()) << r->file.toStdString();
+        EXPECT_EQ(QFileInfo(r->file).absolutePath(), QFileInfo(dir.filePath(QStringLiteral("Temp"))).absoluteFilePath());
+    }
+    EXPECT_EQ(prompter.messages(),
+              QStringList({QStringLiteral("Нет программы для открытия электронных таблиц (.%1).\nФайл сохранен: %2")
+                               .arg(sheetExt(), sheet.file),
+                           QStringLiteral("Нет программы для открытия текстовых документов (.%1).\nФайл сохранен: %2")
+                               .arg(textExt(), text.file)}));
     EXPECT_TRUE(launcher.calls().empty());
 }
 

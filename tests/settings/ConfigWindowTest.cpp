@@ -175,6 +175,38 @@ TEST_F(ConfigWindowTest, OpenOfficeHidesAndResetsTheTemplateChoice)
     EXPECT_EQ(stored(db::key::DotUsed), QStringLiteral("Y"));
 }
 
+TEST_F(ConfigWindowTest, RegionalModeBoxShowsTheValueInForceAndClosingKeepsIt)
+{
+    struct Case {
+        std::optional<QString> stored;
+        bool shown;
+        bool toggle;
+        std::optional<QString> after;
+    };
+    const Case cases[] = {
+        {std::nullopt, true, false, std::nullopt}, // absent counts as "Y"
+        {QStringLiteral("N"), false, false, QStringLiteral("N")},
+        {QStringLiteral("Y"), true, false, QStringLiteral("Y")},
+        {std::nullopt, true, true, QStringLiteral("N")},
+        {QStringLiteral("N"), false, true, QStringLiteral("Y")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.value_or(QStringLiteral("<absent>")).toStdString() + (c.toggle ? " toggled" : ""));
+        db.execute(QStringLiteral("delete from nastr where a = ?"), {db::key::MedVersion});
+        if (c.stored)
+            settings.setNow(db::key::MedVersion, *c.stored);
+        settings.reload();
+        auto w = open(ConfigMode::Full, true);
+        EXPECT_EQ(w->medicalVersionBox()->isChecked(), c.shown);
+        if (c.toggle)
+            w->medicalVersionBox()->click();
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(stored(db::key::MedVersion), c.after);
+        EXPECT_EQ(settings.startup().medVersion, c.after.value_or(QStringLiteral("Y")) == QLatin1String("Y"));
+    }
+}
+
 TEST_F(ConfigWindowTest, GeneratorBox)
 {
     const std::int64_t current = generatorValue(db);
