@@ -2,6 +2,7 @@
 #include "common/WindowPlacement.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -60,6 +61,32 @@ TEST(WidgetPrompter, QuestionKeepsItsDefaultButton)
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(p.question("Удаление", "Строка 1\rСтрока 2", Buttons::YesNoCancel, Answer::Cancel), Answer::No);
+}
+
+TEST(WidgetPrompter, ABoxStandsOverTheModalWindowThatAsked)
+{
+    QWidget main;
+    main.show();
+    WidgetPrompter p(&main);
+    QDialog import(&main);
+    import.setModal(true);
+    import.show();
+    QWidget* over = nullptr;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        over = box->parentWidget();
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(p.question("Загрузка", "Продолжить?", Buttons::YesNo, Answer::Yes), Answer::Yes);
+    EXPECT_EQ(over, &import);
+    import.hide();
+
+    // with no modal window up the box stands over the given parent
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        over = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    });
+    p.message("Загрузка", "Готово");
+    EXPECT_EQ(over, &main);
 }
 
 TEST(WidgetPrompter, FilterForTheFileDialog)
