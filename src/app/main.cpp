@@ -18,6 +18,7 @@
 #include "app/MainWindow.h"
 #include "app/SubsystemCommands.h"
 #include "app/VexaApplication.h"
+#include "app/WindowOnStart.h"
 #include "common/BusyCursor.h"
 #include "common/Clock.h"
 #include "common/Locale.h"
@@ -134,5 +135,6 @@ int main(int argc, char** argv)
     QObject::connect(&termination, &TerminationSignals::requested, &mainWindow, &QWidget::close);
     mainWindow.show();
     mainWindow.initWorkspace();
+    openWindowOnStart(mainWindow, qEnvironmentVariable(OpenWindowVariable));
     return app.exec();
 }
