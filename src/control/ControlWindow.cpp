@@ -104,7 +104,8 @@ ControlWindow::ControlWindow(ControlWindowContext context, const QString& captio
     QSizePolicy infoPolicy = infoLabel_->sizePolicy();
     infoPolicy.setRetainSizeWhenHidden(true);
     infoLabel_->setSizePolicy(infoPolicy);
-    infoLabel_->setMinimumHeight(std::max(iconSize, 2 * infoLabel_->fontMetrics().lineSpacing()));
+    // Three lines of info at most: the row never grows with its text.
+    infoLabel_->setFixedHeight(std::max(iconSize, 3 * infoLabel_->fontMetrics().lineSpacing()));
 
     auto* buttons = new QHBoxLayout;
     runButton_ = new QPushButton(runCaption, this);

@@ -102,7 +102,8 @@ TEST_F(ControlWindows, InterFormRangeWritesTheLogAndKeepsTheRange)
         EXPECT_EQ(log[3], "011:  047,0100,001,01 = 030,1100,001,03");
         EXPECT_EQ(log.last(), logtext::Closing);
         EXPECT_FALSE(log.contains(logtext::NoErrors));
-        EXPECT_EQ(progress.texts().last(), "3 из 3");
+        // the gauge counts the conditions of the range: 00047011 and 00047012
+        EXPECT_EQ(progress.texts().last(), "2 из 2");
 
         EXPECT_TRUE(w.errorIcon()->isVisibleTo(&w));
         EXPECT_FALSE(w.okIcon()->isVisibleTo(&w));
@@ -134,11 +135,11 @@ TEST_F(ControlWindows, InterFormStoppedRunSaysHowFarItGotAndKeepsItsLayout)
 
     EXPECT_FALSE(w.okIcon()->isVisibleTo(&w));
     ASSERT_TRUE(w.infoLabel()->isVisibleTo(&w));
-    EXPECT_EQ(w.infoLabel()->text(), stoppedText(1, 3, "00047010"));
+    EXPECT_EQ(w.infoLabel()->text(), stoppedText(1, 2, "00047011"));
     const QStringList log = logLines();
     EXPECT_FALSE(log.contains(logtext::NoErrors)) << log.join('\n').toStdString();
     EXPECT_TRUE(log.contains(logtext::Interrupted));
-    EXPECT_TRUE(log.contains(stoppedText(1, 3, "00047010")));
+    EXPECT_TRUE(log.contains(stoppedText(1, 2, "00047011")));
     // the result came without moving what the pointer may be over
     EXPECT_EQ(w.institutions()->geometry(), gridBefore);
     EXPECT_EQ(w.runButton()->geometry(), runBefore);
