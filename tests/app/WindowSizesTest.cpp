@@ -163,6 +163,10 @@ QString cutText(QWidget* w)
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         if (button->text().isEmpty())
             return {};
+        if (auto* tool = qobject_cast<QToolButton*>(w);
+            tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+            return {}; // the picture stands for the text
+
         // A check box or a radio button needs its size hint; a push or tool
         // button only its text and icon (the style's wider least size of a
         // push button is for looks).
