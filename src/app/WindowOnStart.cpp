@@ -45,6 +45,9 @@ bool openWindowOnStart(MainWindow& window, const QString& formName)
                     break;
         }
         QAction* action = window.command(o.command);
+        // With group tables the consolidation of the current table sits in a sub-menu.
+        if (o.command == MainCommand::Svod && !action->isEnabled())
+            action = window.command(MainCommand::SvodCurrent);
         QTimer::singleShot(0, action, [action] { action->trigger(); });
         return true;
     }
