@@ -40,7 +40,7 @@ std::vector<double> docxColumns(const QString& path)
 {
     const QString xml = QString::fromUtf8(ZipPackage::read(path).part("word/document.xml"));
     std::vector<double> out;
-    QRegularExpression re(R"(<w:gridCol w:w="(\d+)")");
+    QRegularExpression re(R"re(<w:gridCol w:w="(\d+)")re");
     for (auto it = re.globalMatch(xml); it.hasNext();)
         out.push_back(it.next().captured(1).toDouble() / 20.0);
     return out;
@@ -50,7 +50,7 @@ std::vector<double> odtColumns(const QString& path)
 {
     const QString xml = QString::fromUtf8(ZipPackage::read(path).part("content.xml"));
     std::vector<double> out;
-    QRegularExpression re(R"(style:column-width="([0-9.]+)cm")");
+    QRegularExpression re(R"re(style:column-width="([0-9.]+)cm")re");
     for (auto it = re.globalMatch(xml); it.hasNext();)
         out.push_back(it.next().captured(1).toDouble() / 2.54 * 72);
     return out;
