@@ -48,7 +48,7 @@ LoginDialog::LoginDialog(db::Database& db, Session& session, Prompter& prompter,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    setMinimumWidth(300);
+    setMinimumSize(QSize(300, 0).expandedTo(minimumSizeHint()));
 
     connect(okButton_, &QPushButton::clicked, this, &LoginDialog::okClick);
     connect(cancelButton_, &QPushButton::clicked, this, &LoginDialog::reject);

@@ -1,5 +1,8 @@
 #include "admin/TableRightsDialog.h"
 
+#include "common/WindowPlacement.h"
+
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -49,7 +52,7 @@ TableRightsDialog::TableRightsDialog(db::Database& db, const QString& caption, c
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tableList_);
     layout->addLayout(checks);
-    resize(520, 480);
+    resize(defaultWindowSize(this, QSize(std::max(520, itemViewWidth(tableList_, 1000) + 24), 480)));
 
     connect(checkAllButton_, &QPushButton::clicked, this, [this] {
         syncFromList();

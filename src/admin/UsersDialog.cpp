@@ -1,5 +1,7 @@
 #include "admin/UsersDialog.h"
 
+#include "common/WindowPlacement.h"
+
 #include "admin/UserDialog.h"
 
 #include <QCheckBox>
@@ -45,7 +47,7 @@ UsersDialog::UsersDialog(db::Database& db, Session& session, Prompter& prompter,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(passwordSystemBox_);
-    resize(360, 300);
+    resize(defaultWindowSize(this, QSize(360, 300)));
 
     runUserWindow_ = [this](UserEditor editor) {
         UserDialog w(db_, std::move(editor), this);

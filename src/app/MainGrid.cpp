@@ -619,6 +619,13 @@ void MainGrid::arrange(int fixedColumns, bool fitColumns)
         fitWidths();
     updateFrozen();
     updateHeaderHeight();
+    // Another table starts at its first column; a reload of the same one
+    // stays where the user scrolled to.
+    const int ntbl = model_->table().ntbl;
+    if (ntbl != arrangedTable_) {
+        horizontalScrollBar()->setValue(0);
+        arrangedTable_ = ntbl;
+    }
 }
 
 void MainGrid::fitWidths()

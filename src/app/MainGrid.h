@@ -143,6 +143,7 @@ private:
     bool fit_ = false;
     std::vector<int> widths_; // the layout's widths, before fitting
     bool fitting_ = false;
+    int arrangedTable_ = 0; // the table the widths were last arranged for
     QMetaObject::Connection focusWatch_;
 };
 

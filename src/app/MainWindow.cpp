@@ -473,7 +473,7 @@ void MainWindow::initWorkspace()
             return;
         }
         selectTheme(0);
-        compactPanel_->setVisible(upperPanel_->isHidden());
+        showCompactPanel(upperPanel_->isHidden());
     });
 }
 
@@ -919,10 +919,17 @@ void MainWindow::setFullScreen(bool on)
     periodPanel_->setVisible(!on);
     territoryPanel_->setVisible(!on && menus_.territory->isChecked());
     statusBar()->setVisible(!on && menus_.statusBar->isChecked());
-    // The compact panel stands in for the upper panel.
-    compactPanel_->setVisible(upperPanel_->isHidden());
+    showCompactPanel(upperPanel_->isHidden());
     if (on)
         grid_->setFocus();
+}
+
+void MainWindow::showCompactPanel(bool on)
+{
+    // The compact panel stands in for the upper panel and brings its own
+    // navigator: the title strip's one would be a second copy of it.
+    compactPanel_->setVisible(on);
+    titleStrip_->navigator()->setVisible(!on);
 }
 
 // ---------------------------------------------------------------- closing

@@ -163,6 +163,7 @@ private:
     void aboutClick();
     void dbPathClick();
     void setFullScreen(bool on);
+    void showCompactPanel(bool on);
     void setToolBarShown(bool on);
     void setTerritoryShown(bool on);
     void setStatusBarShown(bool on);

@@ -18,6 +18,7 @@
 #include "app/MainWindow.h"
 #include "app/SubsystemCommands.h"
 #include "app/VexaApplication.h"
+#include "app/WindowOnStart.h"
 #include "common/BusyCursor.h"
 #include "common/Clock.h"
 #include "common/Locale.h"
@@ -147,5 +148,6 @@ int main(int argc, char** argv)
     mainWindow.show();
     runningWindow = &mainWindow;
     mainWindow.initWorkspace();
+    openWindowOnStart(mainWindow, qEnvironmentVariable(OpenWindowVariable));
     return app.exec();
 }

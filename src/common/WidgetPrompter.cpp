@@ -54,6 +54,10 @@ QString startPath(const FileDialog& d)
 
 QWidget* WidgetPrompter::parentWidget() const
 {
+    // A modal window in front (the import window during its run) is the one
+    // that asks: the box stands over it, not over the window behind.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
     if (parent_)
         return parent_;
     return QApplication::activeWindow();

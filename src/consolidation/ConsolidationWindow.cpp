@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -104,8 +105,8 @@ ConsolidationWindow::ConsolidationWindow(SvodContext context, QWidget* parent)
     outer->setMenuBar(menuBar_);
 
     // the upper panel: territories on the left, the choices on the right
-    upperPanel_ = new QWidget(this);
-    auto* upper = new QHBoxLayout(upperPanel_);
+    auto* choicePanel = new QWidget(this);
+    auto* upper = new QHBoxLayout(choicePanel);
     upper->setContentsMargins(0, 0, 0, 0);
     auto* left = new QVBoxLayout;
     territories_ = new QTableWidget(0, 1, this);
@@ -183,15 +184,33 @@ ConsolidationWindow::ConsolidationWindow(SvodContext context, QWidget* parent)
     }
     tools->addWidget(settingsButton_);
     tools->addWidget(fitBox_);
-    right->addLayout(tools, 6, 0, 1, 3);
+    right->setRowStretch(7, 1);
     upper->addLayout(right, 3);
-    outer->addWidget(upperPanel_);
+    // The documents and the view of the grid: a row of their own across the
+    // window, under the choices.
+    tools->insertStretch(3, 1);
+    upperPanel_ = new QWidget(this);
+    auto* upperLayout = new QVBoxLayout(upperPanel_);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    upperLayout->addWidget(choicePanel, 1);
+    upperLayout->addLayout(tools);
 
     grid_ = new QTableView(this);
     grid_->setModel(model_);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->installEventFilter(this);
-    outer->addWidget(grid_, 1);
+    // The territories and the result share the height; the user moves the border.
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setChildrenCollapsible(false);
+    split->addWidget(upperPanel_);
+    split->addWidget(grid_);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    outer->addWidget(split, 1);
+    // Some ten territories in sight at once.
+    territories_->setMinimumHeight(territories_->horizontalHeader()->sizeHint().height()
+                                   + 10 * territories_->verticalHeader()->defaultSectionSize()
+                                   + 2 * territories_->frameWidth());
 
     connect(buildButton_, &QPushButton::clicked, this, &ConsolidationWindow::buildClick);
     connect(closeButton_, &QPushButton::clicked, this, &ConsolidationWindow::reject);
@@ -231,6 +250,7 @@ ConsolidationWindow::ConsolidationWindow(SvodContext context, QWidget* parent)
     });
     connect(model_, &ResultModel::refused, this, [this](const QString& text) { ctx_.prompter.warning(text); });
 
+    resize(defaultWindowSize(this, QSize(1000, 720)));
     restorePlacement(this, ctx_.state, ConsolidationWindowName, QSize(640, 480));
     yearBox_->setValue(ctx_.year);
     setUp();

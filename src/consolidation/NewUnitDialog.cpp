@@ -1,5 +1,8 @@
 #include "consolidation/NewUnitDialog.h"
 
+#include "common/WindowPlacement.h"
+
+#include <algorithm>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -56,6 +59,8 @@ NewUnitDialog::NewUnitDialog(db::Database& db, Prompter& prompter, UnitWizard::M
     wizard_.load();
     fillCodes();
     fillMembers();
+    if (unit) // the names of the territories and the title of their column whole
+        resize(defaultWindowSize(this, QSize(std::max(420, itemViewWidth(memberGrid_, 800) + 24), 480)));
     connect(memberGrid_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &NewUnitDialog::selectionChanged);
 }

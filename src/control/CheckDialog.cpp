@@ -195,6 +195,10 @@ CheckDialog::CheckDialog(CheckContext context, QWidget* parent)
     connect(groupTableList_, &QListWidget::currentRowChanged, this, &CheckDialog::resetResult);
     lists->setCurrentIndex(groupTablesButton_->isChecked() ? 1 : 0);
 
+    // The institutions and the tables side by side, their names whole.
+    const int listsWidth = itemViewWidth(institutions(), 600) + std::max(itemViewWidth(tableList_, 700),
+                                                                     itemViewWidth(groupTableList_, 700));
+    resize(defaultWindowSize(this, QSize(std::max(560, listsWidth + 48), 520)));
     restorePlacement(this, *ctx_.state, CheckDialogName, QSize(560, 380));
 }
 
@@ -295,7 +299,7 @@ void CheckDialog::runWith(Progress& progress)
         out = controller.checkTable(table, scope, relative);
     }
     // The info of a run that checked nothing, for one table only.
-    showResult(out.checked, out.violations, !out.checked && !all ? out.info : QString());
+    showResult(out.checked, out.violations, !out.checked && !all ? out.info : QString(), out.stopped);
 }
 
 } // namespace vexa::control

@@ -1,5 +1,7 @@
 #include "control/ControlLogDialog.h"
 
+#include "common/WindowPlacement.h"
+
 #include "common/BusyCursor.h"
 #include "common/Launcher.h"
 #include "common/LogFile.h"
@@ -39,7 +41,7 @@ ControlLogDialog::ControlLogDialog(QString path, LogMode mode, Launcher& launche
 {
     setObjectName(ControlLogDialogName);
     setWindowTitle(path_);
-    resize(640, 420);
+    resize(defaultWindowSize(this, QSize(640, 420)));
 
     auto* outer = new QVBoxLayout(this);
     logView_ = new QPlainTextEdit(this);

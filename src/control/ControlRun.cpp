@@ -30,6 +30,14 @@ bool conditionText(db::Database& db, const QString& number, QString* text)
 
 } // namespace
 
+QString stoppedText(int done, int total, const QString& lastNumber)
+{
+    QString text = QStringLiteral("Контроль прерван: проверено условий %1 из %2").arg(done).arg(total);
+    if (!lastNumber.isEmpty())
+        text += QStringLiteral(", последнее — ") + lastNumber;
+    return text + QLatin1Char('.');
+}
+
 Controller::Controller(db::Database& db, Progress& progress, const Clock& clock, QString logPath)
     : db_(db), progress_(progress), clock_(clock), logPath_(std::move(logPath))
 {
@@ -161,7 +169,12 @@ ControlOutcome Controller::checkForm(const std::vector<const workspace::TableInf
 void Controller::finishFree(bool checked, bool noError, ControlLog& log, ControlOutcome& out)
 {
     out.checked = checked;
-    if (checked) {
+    if (out.stopped) {
+        // A stopped run proves nothing about the conditions it did not reach:
+        // it says how far it got instead of "no errors".
+        out.info = stoppedText(out.done, out.total, out.lastNumber);
+        log.write(out.info);
+    } else if (checked) {
         if (noError)
             log.write(logtext::NoErrors);
     } else {
@@ -189,28 +202,52 @@ ControlOutcome Controller::checkRange(const QString& maskText, const RunScope& s
     log.write(logtext::InterForm);
     log.write(headerStart(clock_.now(), scope.year, scope.lpuName) + QStringLiteral(", Диапазон условий: ") + maskText);
     const bool sendRelative = relative && scope.theme == Medstat;
+    // Only the conditions that exist in the range, read at once: a range may
+    // span millions of numbers with a handful of conditions in it.
+    std::vector<std::pair<QString, QString>> conditions;
+    {
+        db::Query q(db_, QStringLiteral("select a1, a2 from pokaz where a1 between ? and ? order by a1"));
+        q.execute({conditionNumber(a), conditionNumber(b)});
+        while (q.next()) {
+            // The range is of eight-digit numbers; a key of another shape
+            // that sorts between its ends is not one of them.
+            const QString number = q.value(0).toString();
+            bool digits = number.size() == 8;
+            for (QChar c : number)
+                digits = digits && c.isDigit() && c.unicode() < 128;
+            if (digits)
+                conditions.emplace_back(number, q.value(1).toString());
+        }
+    }
+    runConditions(conditions, scope, multiRow, sendRelative, log, out);
+    return out;
+}
+
+void Controller::runConditions(const std::vector<std::pair<QString, QString>>& conditions, const RunScope& scope,
+                               bool multiRow, bool relative, ControlLog& log, ControlOutcome& out)
+{
+    const qint64 n = qint64(conditions.size());
     bool checked = false, noError = true;
-    progress_.setMaximum(int(b - a + 1));
+    out.total = int(n);
+    progress_.setMaximum(int(n));
     progress_.setPosition(0);
-    for (qint64 k = a; k <= b; ++k) {
+    for (qint64 i = 0; i < n; ++i) {
         if (progress_.isStopRequested()) {
             out.stopped = true;
             break;
         }
-        progress_.setPosition(int(k - a + 1));
-        progress_.setText(ofText(k - a + 1, b - a + 1));
-        const QString number = conditionNumber(k);
-        QString text;
-        if (!conditionText(db_, number, &text))
-            continue;
+        progress_.setPosition(int(i + 1));
+        progress_.setText(ofText(i + 1, n));
         checked = true;
-        if (evaluate(number, text, scope, Medstat, multiRow, sendRelative, log) > 0) {
+        const auto& [number, text] = conditions[std::size_t(i)];
+        if (evaluate(number, text, scope, Medstat, multiRow, relative, log) > 0) {
             noError = false;
             out.violations = true;
         }
+        out.done = int(i + 1);
+        out.lastNumber = number;
     }
     finishFree(checked, noError, log, out);
-    return out;
 }
 
 QString yearsLabel(const QString& form, const QString& section)
@@ -249,26 +286,9 @@ ControlOutcome Controller::checkYears(const QString& form, const QString& sectio
         while (q.next())
             conditions.emplace_back(q.value(0).toString(), q.value(1).toString());
     }
-    const qint64 n = qint64(conditions.size());
-    bool checked = false, noError = true;
-    progress_.setMaximum(int(n));
-    progress_.setPosition(0);
-    for (qint64 i = 0; i < n; ++i) {
-        if (progress_.isStopRequested()) {
-            out.stopped = true;
-            break;
-        }
-        progress_.setPosition(int(i + 1));
-        progress_.setText(ofText(i + 1, n));
-        checked = true;
-        const auto& [a1, text] = conditions[std::size_t(i)];
-        const QString number = a1.trimmed().rightJustified(8, QLatin1Char('0'));
-        if (evaluate(number, text, scope, Medstat, multiRow, true, log) > 0) {
-            noError = false;
-            out.violations = true;
-        }
-    }
-    finishFree(checked, noError, log, out);
+    for (auto& [a1, text] : conditions)
+        a1 = a1.trimmed().rightJustified(8, QLatin1Char('0'));
+    runConditions(conditions, scope, multiRow, true, log, out);
     return out;
 }
 

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace vexa {
@@ -31,6 +32,11 @@ struct ControlOutcome {
     bool checked = false;    // at least one condition was sent to KONT
     bool violations = false; // KONT returned a row somewhere in the run
     bool stopped = false;    // the user stopped the run
+    // Of a range or inter-year run: the conditions found, how many of them
+    // were evaluated and the number of the last one evaluated.
+    int total = 0;
+    int done = 0;
+    QString lastNumber;
     // What the window's info label shows when nothing was checked
     // (NoData or NoConditions); empty otherwise.
     QString info;
@@ -67,6 +73,9 @@ private:
     // KONT for one condition; writes an entry per row and returns their number.
     int evaluate(const QString& number, const QString& text, const RunScope& scope, const QString& theme,
                  bool multiRow, bool relative, ControlLog& log);
+    // Evaluates (number, text) pairs in order with the gauge over them, then finishFree.
+    void runConditions(const std::vector<std::pair<QString, QString>>& conditions, const RunScope& scope,
+                       bool multiRow, bool relative, ControlLog& log, ControlOutcome& out);
     void finishFree(bool checked, bool noError, ControlLog& log, ControlOutcome& out);
 
     db::Database& db_;
@@ -75,6 +84,10 @@ private:
     QString logPath_;
     QSet<qint64> processed_; // numbers evaluated in a form run
 };
+
+// What a stopped range or inter-year run reports instead of "no errors":
+// "Контроль прерван: проверено условий 3 из 12, последнее — 00000005."
+QString stoppedText(int done, int total, const QString& lastNumber);
 
 // The label of the inter-year window for a form and a section.
 QString yearsLabel(const QString& form, const QString& section);

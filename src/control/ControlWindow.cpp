@@ -4,6 +4,7 @@
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "common/WidgetProgress.h"
+#include "common/WindowPlacement.h"
 #include "control/ControlLog.h"
 #include "control/ControlLogDialog.h"
 #include "db/Database.h"
@@ -23,6 +24,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vexa::control {
 
@@ -91,6 +93,19 @@ ControlWindow::ControlWindow(ControlWindowContext context, const QString& captio
     resultRow->addWidget(infoLabel_, 1);
     resultRow->addWidget(detailsButton_);
     layout->addLayout(resultRow);
+    // The gauge, the icons, the info and "Подробнее" come and go with a run:
+    // their room is kept, so nothing moves under the pointer meanwhile.
+    for (QWidget* w : {static_cast<QWidget*>(gauge_), static_cast<QWidget*>(okIcon_),
+                       static_cast<QWidget*>(errorIcon_), static_cast<QWidget*>(detailsButton_)}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
+    QSizePolicy infoPolicy = infoLabel_->sizePolicy();
+    infoPolicy.setRetainSizeWhenHidden(true);
+    infoLabel_->setSizePolicy(infoPolicy);
+    // Three lines of info at most: the row never grows with its text.
+    infoLabel_->setFixedHeight(std::max(iconSize, 3 * infoLabel_->fontMetrics().lineSpacing()));
 
     auto* buttons = new QHBoxLayout;
     runButton_ = new QPushButton(runCaption, this);
@@ -114,8 +129,8 @@ ControlWindow::ControlWindow(ControlWindowContext context, const QString& captio
     fillInstitutions();
     fillPeriods();
     yearBox_->setValue(ctx_.year);
-    if (!beside)
-        resize(460, 520); // a window with the grid beside keeps its own placement
+    if (!beside) // a window with the grid beside keeps its own placement
+        resize(defaultWindowSize(this, QSize(std::max(460, itemViewWidth(institutions_, 900) + 24), 520)));
 }
 
 ControlWindow::~ControlWindow() = default;
@@ -195,9 +210,9 @@ void ControlWindow::resetResult()
     detailsButton_->setVisible(false);
 }
 
-void ControlWindow::showResult(bool checked, bool violations, const QString& info)
+void ControlWindow::showResult(bool checked, bool violations, const QString& info, bool stopped)
 {
-    okIcon_->setVisible(checked && !violations);
+    okIcon_->setVisible(checked && !violations && !stopped);
     errorIcon_->setVisible(checked && violations);
     infoLabel_->setText(info);
     infoLabel_->setVisible(!info.isEmpty());

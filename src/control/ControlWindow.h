@@ -134,9 +134,10 @@ protected:
     RunScope chosenScope(const workspace::TableInfo& table) const;
     // Hides the result icons, the info label and "Подробнее".
     void resetResult();
-    // After a run: the icon of its result (none when nothing was checked)
-    // and the info text; "Подробнее" shown when the log can be opened.
-    void showResult(bool checked, bool violations, const QString& info);
+    // After a run: the icon of its result (none when nothing was checked;
+    // no "no errors" icon for a stopped run) and the info text; "Подробнее"
+    // shown when the log can be opened.
+    void showResult(bool checked, bool violations, const QString& info, bool stopped = false);
 
     ControlWindowContext ctx_;
 

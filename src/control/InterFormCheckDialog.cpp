@@ -63,7 +63,7 @@ void InterFormCheckDialog::runWith(Progress& progress)
     const bool relative = ctx_.themeCode.trimmed() == workspace::MedstatThemeCode && !relativeBox_->isChecked();
     Controller controller(*ctx_.db, progress, *ctx_.clock, ctx_.logPath());
     outcome_ = controller.checkRange(rangeEdit_->text(), scope, ctx_.multiRow, relative);
-    showResult(outcome_.checked, outcome_.violations, outcome_.info);
+    showResult(outcome_.checked, outcome_.violations, outcome_.info, outcome_.stopped);
 }
 
 } // namespace vexa::control

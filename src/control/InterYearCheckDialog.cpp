@@ -76,7 +76,7 @@ void InterYearCheckDialog::runWith(Progress& progress)
     const RunScope scope = chosenScope(ctx_.table);
     Controller controller(*ctx_.db, progress, *ctx_.clock, ctx_.logPath());
     outcome_ = controller.checkYears(formEdit_->text().trimmed(), sectionEdit_->text().trimmed(), scope, ctx_.multiRow);
-    showResult(outcome_.checked, outcome_.violations, outcome_.info);
+    showResult(outcome_.checked, outcome_.violations, outcome_.info, outcome_.stopped);
 }
 
 } // namespace vexa::control

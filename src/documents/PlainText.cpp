@@ -3,6 +3,8 @@
 #include "documents/XmlPart.h"
 #include "documents/ZipPackage.h"
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <numeric>
 #include <pugixml.hpp>
 
@@ -10,19 +12,98 @@ namespace vexa::documents {
 
 namespace {
 
-// Landscape when the grid is wider than a portrait page would show well.
-bool landscape(const PlainTable& t)
+// The text of the plain documents: Times New Roman, 10 points.
+constexpr double FontPoints = 10.0;
+// Room a cell takes beside its text: the word processor's default cell
+// margins (0.19 cm each side in .docx), the borders and a little air.
+constexpr double CellPaddingPoints = 13.0;
+
+// A generous width of `text` in points: no font metrics are at hand where
+// documents are made, so each character counts by its class, as wide as it
+// is in the common serif faces or wider.
+double textPoints(QStringView text, bool bold)
 {
-    return std::accumulate(t.widths.begin(), t.widths.end(), 0) > 700;
+    double ems = 0;
+    for (QChar c : text) {
+        if (c.isSpace())
+            ems += 0.27;
+        else if (c.isDigit())
+            ems += 0.52;
+        else if (c.isUpper())
+            ems += 0.74;
+        else if (c.isLetter())
+            ems += 0.56;
+        else
+            ems += 0.38;
+    }
+    return ems * FontPoints * (bold ? 1.1 : 1.0);
 }
 
-// Column widths scaled to `total` units.
-std::vector<int> scaled(const PlainTable& t, int total)
+// The narrowest a column may be: its longest value on one line and the
+// longest word of its title (a title may wrap between words, never inside one).
+std::vector<double> neededPoints(const PlainTable& t)
 {
+    std::vector<double> out(t.widths.size(), 0.0);
+    for (size_t c = 0; c < out.size(); ++c) {
+        const QStringList words = c < size_t(t.titles.size())
+            ? t.titles[int(c)].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)
+            : QStringList();
+        for (const QString& w : words)
+            out[c] = std::max(out[c], textPoints(w, true));
+    }
+    for (size_t i = 0; i < t.rows.size(); ++i) {
+        const bool bold = t.boldLastRow && i + 1 == t.rows.size();
+        for (size_t c = 0; c < out.size() && c < size_t(t.rows[i].size()); ++c)
+            for (const QString& line : t.rows[i][int(c)].split(QLatin1Char('\n')))
+                out[c] = std::max(out[c], textPoints(line, bold));
+    }
+    for (double& w : out)
+        w += CellPaddingPoints;
+    return out;
+}
+
+// The text width of an A4 page with 1.5 cm margins, in points.
+constexpr double PortraitPoints = (21.0 - 3.0) / 2.54 * 72;
+constexpr double LandscapePoints = (29.7 - 3.0) / 2.54 * 72;
+
+// Landscape when the grid is wider than a portrait page would show well or
+// its values do not fit across one.
+bool landscape(const PlainTable& t)
+{
+    const std::vector<double> need = neededPoints(t);
+    return std::accumulate(t.widths.begin(), t.widths.end(), 0) > 700
+        || std::accumulate(need.begin(), need.end(), 0.0) > PortraitPoints;
+}
+
+// Column widths in `total` units spread over the page's text width of
+// `totalPoints`: each column gets its share of the grid's width but never
+// less than its values and title words need; the room above that need is
+// what gives way when the page is too narrow for the shares.
+std::vector<int> scaled(const PlainTable& t, int total, double totalPoints)
+{
+    const size_t n = t.widths.size();
+    const std::vector<double> need = neededPoints(t);
+    const double grid = std::max(1, std::accumulate(t.widths.begin(), t.widths.end(), 0));
+    std::vector<double> points(n);
+    for (size_t c = 0; c < n; ++c)
+        points[c] = std::max(need[c], t.widths[c] * totalPoints / grid);
+    const double sum = std::accumulate(points.begin(), points.end(), 0.0);
+    const double needSum = std::accumulate(need.begin(), need.end(), 0.0);
+    if (sum > totalPoints) {
+        if (needSum >= totalPoints) {
+            // Not even the values fit: every column at its need, scaled down alike.
+            for (size_t c = 0; c < n; ++c)
+                points[c] = need[c] * totalPoints / needSum;
+        } else {
+            const double slack = sum - needSum;
+            const double keep = (totalPoints - needSum) / slack;
+            for (size_t c = 0; c < n; ++c)
+                points[c] = need[c] + (points[c] - need[c]) * keep;
+        }
+    }
     std::vector<int> out;
-    const int sum = std::max(1, std::accumulate(t.widths.begin(), t.widths.end(), 0));
-    for (int w : t.widths)
-        out.push_back(std::max(1, int(double(w) * total / sum)));
+    for (double p : points)
+        out.push_back(std::max(1, int(p * total / totalPoints)));
     return out;
 }
 
@@ -107,7 +188,7 @@ void writePlainDocx(const PlainTable& t, const QString& path)
 {
     const bool wide = landscape(t);
     const int pageW = wide ? 16838 : 11906, pageH = wide ? 11906 : 16838, margin = 850;
-    const std::vector<int> widths = scaled(t, pageW - 2 * margin);
+    const std::vector<int> widths = scaled(t, pageW - 2 * margin, wide ? LandscapePoints : PortraitPoints);
 
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("w:document");
@@ -210,7 +291,7 @@ void writePlainOdt(const PlainTable& t, const QString& path)
 {
     const bool wide = landscape(t);
     const double pageW = wide ? 29.7 : 21.0, pageH = wide ? 21.0 : 29.7, margin = 1.5;
-    const std::vector<int> widths = scaled(t, int((pageW - 2 * margin) * 1000));
+    const std::vector<int> widths = scaled(t, int((pageW - 2 * margin) * 1000), wide ? LandscapePoints : PortraitPoints);
 
     pugi::xml_document content;
     pugi::xml_node root = odfRoot(content, "office:document-content");

@@ -1,5 +1,7 @@
 #include "exchange/DataExportDialog.h"
 
+#include "common/WindowPlacement.h"
+
 #include "common/BusyCursor.h"
 #include "common/Prompter.h"
 #include "common/WindowState.h"
@@ -13,6 +15,7 @@
 #include "exchange/ThemeTableChoice.h"
 #include "workspace/Periods.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
@@ -22,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace vexa::exchange {
@@ -101,7 +105,7 @@ DataExportDialog::DataExportDialog(const ExchangeContext& context, QWidget* pare
     layout->addWidget(fileEdit_);
     layout->addWidget(consolidatedBox_);
     layout->addLayout(buttons);
-    resize(560, 620);
+    resize(defaultWindowSize(this, QSize(std::max(560, itemViewWidth(territories_->grid(), 900) + 24), 620)));
 
     connect(periodBox_, &QComboBox::currentIndexChanged, this, &DataExportDialog::rebuild);
     connect(yearBox_, &QSpinBox::valueChanged, this, &DataExportDialog::rebuild);

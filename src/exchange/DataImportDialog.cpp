@@ -10,6 +10,7 @@
 #include "exchange/ThemeTableChoice.h"
 #include "workspace/Periods.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace vexa::exchange {
@@ -124,11 +126,11 @@ DataImportDialog::DataImportDialog(const ExchangeContext& context, ImportMode mo
     layout->addLayout(counters);
     layout->addWidget(report_, 1);
     layout->addLayout(buttons);
-    resize(560, 620);
+    resize(defaultWindowSize(this, QSize(std::max(560, itemViewWidth(territories_->grid(), 900) + 24), 620)));
     if (ctx_.state)
         restorePlacement(this, *ctx_.state, DataImportDialogName, QSize(402, 500));
     else
-        setMinimumSize(402, 500);
+        setMinimumSize(QSize(402, 500).expandedTo(minimumSizeHint()));
 
     progress_ = new RunProgress(gauge_);
 

@@ -1,5 +1,7 @@
 #include "exchange/MassImportDialog.h"
 
+#include "common/WindowPlacement.h"
+
 #include "common/Prompter.h"
 #include "common/WindowState.h"
 #include "db/DbError.h"
@@ -28,7 +30,6 @@ MassImportDialog::MassImportDialog(QWidget* parent)
     setObjectName(MassImportDialogName);
     setWindowTitle(QStringLiteral("Массовая загрузка данных"));
     setModal(true);
-    setMinimumSize(402, 500);
 
     folderEdit_ = new FolderEdit(nullptr, QStringLiteral("Укажите папку, из которой будут загружены данные"), this);
     importButton_ = new QPushButton(QStringLiteral("importAll"), this);
@@ -76,7 +77,8 @@ MassImportDialog::MassImportDialog(QWidget* parent)
     layout->addWidget(status_);
     layout->addWidget(report_, 1);
     layout->addLayout(buttons);
-    resize(520, 560);
+    setMinimumSize(QSize(402, 500).expandedTo(minimumSizeHint()));
+    resize(defaultWindowSize(this, QSize(520, 560)));
     showCounters(false);
 
     connect(importButton_, &QPushButton::clicked, this, &MassImportDialog::importClick);

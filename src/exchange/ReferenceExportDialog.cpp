@@ -1,5 +1,7 @@
 #include "exchange/ReferenceExportDialog.h"
 
+#include "common/WindowPlacement.h"
+
 #include "common/BusyCursor.h"
 #include "common/Clock.h"
 #include "common/Progress.h"
@@ -60,7 +62,7 @@ ExportFileWindow::ExportFileWindow(const ExchangeContext& context, const QString
     layout->addLayout(file);
     layout->addStretch();
     layout->addLayout(buttons_);
-    resize(520, 200);
+    resize(defaultWindowSize(this, QSize(520, 200)));
 
     connect(folderEdit_, &FolderEdit::folderChanged, this, &ExportFileWindow::updateFile);
     connect(exportButton_, &QPushButton::clicked, this, &ExportFileWindow::exportClick);

@@ -1,5 +1,9 @@
 #include "exchange/StructureTablesDialog.h"
 
+#include "common/WindowPlacement.h"
+
+#include <algorithm>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace vexa::exchange {
@@ -12,7 +16,7 @@ StructureTablesDialog::StructureTablesDialog(db::Database& db, QWidget* parent)
     checkAllButton()->setToolTip(QStringLiteral("Выбрать все"));
     uncheckAllButton()->setText(QStringLiteral("-"));
     uncheckAllButton()->setToolTip(QStringLiteral("Отменить все"));
-    resize(560, 480);
+    resize(defaultWindowSize(this, QSize(std::max(560, itemViewWidth(tables(), 1000) + 24), 480)));
 }
 
 QStringList StructureTablesDialog::checkedTables() const

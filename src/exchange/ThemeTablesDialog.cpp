@@ -1,8 +1,11 @@
 #include "exchange/ThemeTablesDialog.h"
 
+#include "common/WindowPlacement.h"
+
 #include "common/Prompter.h"
 #include "exchange/ExchangeFormat.h"
 
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -40,7 +43,7 @@ ThemeTablesDialog::ThemeTablesDialog(db::Database& db, db::SettingsStore& settin
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tableList_);
     layout->addLayout(buttons);
-    resize(520, 420);
+    resize(defaultWindowSize(this, QSize(std::max(520, itemViewWidth(tableList_, 1000) + 24), 420)));
 
     connect(checkAllButton_, &QPushButton::clicked, this, [this] { show(true); });
     connect(uncheckAllButton_, &QPushButton::clicked, this, [this] { show(false); });

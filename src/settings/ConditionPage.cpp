@@ -1,6 +1,7 @@
 #include "settings/ConditionPage.h"
 
 #include "common/Prompter.h"
+#include "common/WindowPlacement.h"
 #include "db/DbError.h"
 #include "workspace/TableCatalog.h"
 
@@ -90,7 +91,9 @@ ConditionPage::ConditionPage(db::Database& db, ConditionKind kind, bool administ
 
     auto* condBox = new QGroupBox(control ? QStringLiteral("Условия") : QStringLiteral("Формулы"), right);
     auto* condLayout = new QGridLayout(condBox);
-    QStringList headers{QStringLiteral("№ условия"), QStringLiteral("Условие")};
+    // The autocalc page lists formulas (POKAZC), the control page conditions (POKAZ).
+    const QString numberTitle = control ? QStringLiteral("№ условия") : QStringLiteral("№ формулы");
+    QStringList headers{numberTitle, control ? QStringLiteral("Условие") : QStringLiteral("Формула")};
     if (control)
         headers << QStringLiteral("МГ");
     conditionGrid_ = makeGrid(headers, condBox);
@@ -110,7 +113,7 @@ ConditionPage::ConditionPage(db::Database& db, ConditionKind kind, bool administ
     interYearEdit_->setMaxLength(5);
     interYearEdit_->setMaximumWidth(70);
     interYearEdit_->setVisible(control);
-    condLayout->addWidget(new QLabel(QStringLiteral("№ условия"), condBox), 1, 0);
+    condLayout->addWidget(new QLabel(numberTitle, condBox), 1, 0);
     condLayout->addWidget(numberEdit_, 1, 1);
     auto* mgLabel = new QLabel(QStringLiteral("МГ"), condBox);
     mgLabel->setVisible(control);
@@ -150,6 +153,11 @@ ConditionPage::ConditionPage(db::Database& db, ConditionKind kind, bool administ
     connect(deleteConditionButton_, &QPushButton::clicked, this, &ConditionPage::deleteConditionClick);
 
     fillTables(themeCode);
+    // The list as wide as its names (within reason); the conditions take the rest.
+    const int listWidth = itemViewWidth(tableList_, 420);
+    split->setSizes({listWidth, right->sizeHint().width()});
+    preferredWidth_ = listWidth + split->handleWidth() + right->sizeHint().width() + outer->contentsMargins().left()
+        + outer->contentsMargins().right();
 }
 
 template <class F>

@@ -44,6 +44,8 @@ public:
     QListWidget* tableList() const { return tableList_; }
     QTableWidget* rangeGrid() const { return rangeGrid_; }
     QTableWidget* conditionGrid() const { return conditionGrid_; }
+    // The width that shows the table names and the conditions' controls whole.
+    int preferredWidth() const { return preferredWidth_; }
     QLineEdit* firstEdit() const { return firstEdit_; }
     QLineEdit* lastEdit() const { return lastEdit_; }
     QLineEdit* numberEdit() const { return numberEdit_; }
@@ -87,6 +89,7 @@ private:
     QListWidget* tableList_ = nullptr;
     QTableWidget* rangeGrid_ = nullptr;
     QTableWidget* conditionGrid_ = nullptr;
+    int preferredWidth_ = 0;
     QLineEdit* firstEdit_ = nullptr;
     QLineEdit* lastEdit_ = nullptr;
     QLineEdit* numberEdit_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include "common/BusyCursor.h"
 #include "common/Prompter.h"
+#include "common/ToolIcons.h"
+#include "common/WindowPlacement.h"
 #include "common/WindowState.h"
 #include "consolidation/NewUnitDialog.h"
 #include "db/Database.h"
@@ -13,6 +15,7 @@
 #include "settings/TerritoryReference.h"
 #include "workspace/Periods.h"
 
+#include <algorithm>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -195,7 +198,8 @@ SettingsDialog::SettingsDialog(ConfigContext context, ConfigMode mode, QWidget* 
         pages_->setCurrentWidget(territoryPage_);
     }
     tabChanged(pages_->currentIndex());
-    resize(720, 520);
+    resize(defaultWindowSize(
+        this, QSize(std::max({720, controlPage_->preferredWidth() + 40, calcPage_->preferredWidth() + 40}), 560)));
 }
 
 SettingsDialog::~SettingsDialog() = default;
@@ -341,19 +345,22 @@ QWidget* SettingsDialog::buildNavigator(QTableWidget* grid, std::vector<QToolBut
     auto* nav = new QWidget(parent);
     auto* l = new QHBoxLayout(nav);
     l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
     struct Spec {
         const char* name;
-        const char* text;
+        ToolIcon icon;
         const char* hint;
     };
-    const Spec specs[] = {{"First", "|<", "Первая запись"},  {"Prior", "<", "Предыдущая запись"},
-                          {"Next", ">", "Следующая запись"}, {"Last", ">|", "Последняя запись"},
-                          {"Insert", "+", "Добавить запись"}, {"Delete", "-", "Удалить запись"}};
+    const Spec specs[] = {{"First", ToolIcon::First, "Первая запись"},  {"Prior", ToolIcon::Prior, "Предыдущая запись"},
+                          {"Next", ToolIcon::Next, "Следующая запись"}, {"Last", ToolIcon::Last, "Последняя запись"},
+                          {"Insert", ToolIcon::Insert, "Добавить запись"}, {"Delete", ToolIcon::Delete, "Удалить запись"}};
     for (const Spec& s : specs) {
         auto* b = new QToolButton(nav);
         b->setObjectName(QString::fromLatin1(s.name));
-        b->setText(QString::fromLatin1(s.text));
+        b->setIcon(toolIcon(s.icon));
+        b->setIconSize(QSize(16, 16));
         b->setToolTip(QString::fromUtf8(s.hint));
+        b->setStatusTip(QString::fromUtf8(s.hint));
         l->addWidget(b);
         buttons.push_back(b);
     }

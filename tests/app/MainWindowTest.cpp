@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 #include <QTimer>
@@ -377,6 +378,20 @@ TEST_F(MainWindowTest, GoToPreviousAndNextMoveWithinTheThemesTables)
     EXPECT_FALSE(w->showTable(777));
 }
 
+TEST_F(MainWindowTest, AnotherTableStartsAtItsFirstColumn)
+{
+    open();
+    w->resize(420, 480); // narrow: every table scrolls sideways
+    QApplication::processEvents();
+    QScrollBar* bar = w->grid()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    action("actNext")->trigger();
+    QApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+}
+
 TEST_F(MainWindowTest, ViewTogglesAndThePeriodBoxAreKeptForTheNextRun)
 {
     open();
@@ -390,6 +405,9 @@ TEST_F(MainWindowTest, ViewTogglesAndThePeriodBoxAreKeptForTheNextRun)
     action("actFullScreen")->trigger();
     EXPECT_FALSE(child<QWidget>("Panel1")->isVisible());
     EXPECT_TRUE(child<QWidget>("Panel9")->isVisible());
+    // one navigator on the rows, the compact panel's
+    EXPECT_TRUE(child<QWidget>("DBNavigator2")->isVisible());
+    EXPECT_FALSE(child<QWidget>("DBNavigator1")->isVisible());
     w->close();
 
     open();
@@ -399,6 +417,7 @@ TEST_F(MainWindowTest, ViewTogglesAndThePeriodBoxAreKeptForTheNextRun)
     EXPECT_TRUE(child<QWidget>("Panel9")->isVisible());
     action("actFullScreen")->trigger();
     EXPECT_TRUE(child<QWidget>("Panel1")->isVisible());
+    EXPECT_TRUE(child<QWidget>("DBNavigator1")->isVisible());
     EXPECT_FALSE(child<QToolBar>("Panel6")->isVisible());
     action("actNext")->trigger();
     action("actNext")->trigger();

@@ -3,6 +3,7 @@
 #include "common/WindowPlacement.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -91,6 +92,32 @@ TEST(WidgetPrompter, QuestionButtonsSpeakRussian)
         p.question("Запрос", "Продолжить?", c.buttons, Answer::Cancel);
         EXPECT_EQ(texts, c.texts);
     }
+}
+
+TEST(WidgetPrompter, ABoxStandsOverTheModalWindowThatAsked)
+{
+    QWidget main;
+    main.show();
+    WidgetPrompter p(&main);
+    QDialog import(&main);
+    import.setModal(true);
+    import.show();
+    QWidget* over = nullptr;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        over = box->parentWidget();
+        box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(p.question("Загрузка", "Продолжить?", Buttons::YesNo, Answer::Yes), Answer::Yes);
+    EXPECT_EQ(over, &import);
+    import.hide();
+
+    // with no modal window up the box stands over the given parent
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        over = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    });
+    p.message("Загрузка", "Готово");
+    EXPECT_EQ(over, &main);
 }
 
 TEST(WidgetPrompter, FilterForTheFileDialog)

@@ -10,6 +10,7 @@
 #include "control/InterYearCheckDialog.h"
 #include "support/TestDatabase.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -100,7 +102,8 @@ TEST_F(ControlWindows, InterFormRangeWritesTheLogAndKeepsTheRange)
         EXPECT_EQ(log[3], "011:  047,0100,001,01 = 030,1100,001,03");
         EXPECT_EQ(log.last(), logtext::Closing);
         EXPECT_FALSE(log.contains(logtext::NoErrors));
-        EXPECT_EQ(progress.texts().last(), "3 из 3");
+        // the gauge counts the conditions of the range: 00047011 and 00047012
+        EXPECT_EQ(progress.texts().last(), "2 из 2");
 
         EXPECT_TRUE(w.errorIcon()->isVisibleTo(&w));
         EXPECT_FALSE(w.okIcon()->isVisibleTo(&w));
@@ -114,6 +117,46 @@ TEST_F(ControlWindows, InterFormRangeWritesTheLogAndKeepsTheRange)
     InterFormCheckDialog again(context("001"));
     EXPECT_EQ(again.rangeField()->text(), "00047010-00047012");
     EXPECT_FALSE(again.relativeBox()->isVisibleTo(&again));
+}
+
+TEST_F(ControlWindows, InterFormStoppedRunSaysHowFarItGotAndKeepsItsLayout)
+{
+    InterFormCheckDialog w(context());
+    w.rangeField()->setText("00047010-00047012");
+    w.resize(w.sizeHint());
+    w.show();
+    QApplication::processEvents();
+    const QRect gridBefore = w.institutions()->geometry();
+    const QRect runBefore = w.runButton()->geometry();
+
+    ScriptedProgress progress(1); // the stop arrives after the first condition
+    w.run(progress);
+    QApplication::processEvents();
+
+    EXPECT_FALSE(w.okIcon()->isVisibleTo(&w));
+    ASSERT_TRUE(w.infoLabel()->isVisibleTo(&w));
+    EXPECT_EQ(w.infoLabel()->text(), stoppedText(1, 2, "00047011"));
+    const QStringList log = logLines();
+    EXPECT_FALSE(log.contains(logtext::NoErrors)) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(logtext::Interrupted));
+    EXPECT_TRUE(log.contains(stoppedText(1, 2, "00047011")));
+    // the result came without moving what the pointer may be over
+    EXPECT_EQ(w.institutions()->geometry(), gridBefore);
+    EXPECT_EQ(w.runButton()->geometry(), runBefore);
+    w.reject();
+}
+
+TEST_F(ControlWindows, InterFormWideRangeVisitsOnlyTheConditionsThatExist)
+{
+    const int conditions = db.scalar("select count(*) from pokaz").toInt();
+    ASSERT_GT(conditions, 0);
+    InterFormCheckDialog w(context());
+    w.rangeField()->setText("00000000-99999999");
+    ScriptedProgress progress;
+    w.run(progress);
+    EXPECT_EQ(progress.polls(), conditions);
+    EXPECT_EQ(progress.texts().last(), QStringLiteral("%1 из %1").arg(conditions));
+    EXPECT_TRUE(prompter.shown().empty());
 }
 
 TEST_F(ControlWindows, InterFormRefusesAWrongRangeBeforeWriting)

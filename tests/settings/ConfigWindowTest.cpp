@@ -540,3 +540,28 @@ TEST_F(MainConfigTest, AConditionAddedInTheSettingsIsCheckedByTheControl)
 }
 
 } // namespace
+
+TEST_F(ConfigWindowTest, ConditionPagesNameWhatTheyListAndNavigateWithTheMainWindowsIcons)
+{
+    auto w = open(ConfigMode::Full, true);
+    const struct {
+        ConditionPage* page;
+        QStringList titles;
+    } pages[] = {
+        {w->controlPage(), {"№ условия", "Условие", "МГ"}},
+        {w->calcPage(), {"№ формулы", "Формула"}},
+    };
+    for (const auto& p : pages) {
+        QStringList titles;
+        for (int c = 0; c < p.page->conditionGrid()->columnCount(); ++c)
+            titles << p.page->conditionGrid()->horizontalHeaderItem(c)->text();
+        EXPECT_EQ(titles, p.titles);
+    }
+    // the record navigators show pictures, not characters standing in for them
+    for (const char* name : {"First", "Prior", "Next", "Last", "Insert", "Delete"}) {
+        QToolButton* b = navButton(w->institutionNavigator(), name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_FALSE(b->icon().isNull()) << name;
+        EXPECT_FALSE(b->icon().pixmap(16, 16).isNull()) << name;
+    }
+}

@@ -1,0 +1,57 @@
+#include "app/WindowOnStart.h"
+
+#include "app/MainWindow.h"
+#include "consolidation/ConsolidationWindow.h"
+#include "control/CheckDialog.h"
+#include "control/InterFormCheckDialog.h"
+#include "control/InterYearCheckDialog.h"
+#include "exchange/DataExportDialog.h"
+#include "exchange/DataImportDialog.h"
+#include "settings/SettingsDialog.h"
+
+#include <QAction>
+#include <QTimer>
+
+namespace vexa::app {
+
+namespace {
+
+struct Opening {
+    const QString& formName;
+    workspace::MainCommand command;
+    bool medstat; // the command is offered on the theme "999" only
+};
+
+} // namespace
+
+bool openWindowOnStart(MainWindow& window, const QString& formName)
+{
+    using workspace::MainCommand;
+    const Opening openings[] = {
+        {consolidation::ConsolidationWindowName, MainCommand::Svod, false},
+        {settings::SettingsDialogName, MainCommand::Settings, false},
+        {control::CheckDialogName, MainCommand::Control, false},
+        {control::InterFormCheckDialogName, MainCommand::InterFormControl, true},
+        {control::InterYearCheckDialogName, MainCommand::InterYearControl, true},
+        {exchange::DataExportDialogName, MainCommand::ExportData, false},
+        {exchange::DataImportDialogName, MainCommand::ImportData, false},
+    };
+    for (const Opening& o : openings) {
+        if (o.formName != formName)
+            continue;
+        if (o.medstat) {
+            for (const workspace::TableInfo& t : window.catalog().tables())
+                if (t.theme.trimmed() == workspace::MedstatThemeCode && window.showTable(t.ntbl))
+                    break;
+        }
+        QAction* action = window.command(o.command);
+        // With group tables the consolidation of the current table sits in a sub-menu.
+        if (o.command == MainCommand::Svod && !action->isEnabled())
+            action = window.command(MainCommand::SvodCurrent);
+        QTimer::singleShot(0, action, [action] { action->trigger(); });
+        return true;
+    }
+    return false;
+}
+
+} // namespace vexa::app
