@@ -1,6 +1,7 @@
 #include "control/ControlLog.h"
 
 #include "control/RunScope.h"
+#include "common/LogFile.h"
 
 #include <QStringEncoder>
 
@@ -38,8 +39,11 @@ ControlLog::~ControlLog()
     close();
 }
 
-void ControlLog::write(const QString& line)
+void ControlLog::write(const QString& text)
 {
+    // Condition texts and names come from the database: no control
+    // character reaches the protocol or the terminal.
+    const QString line = readableText(text);
     lines_ << line;
     if (!file_.isOpen())
         return;
