@@ -417,6 +417,11 @@ TEST_F(ImportTest, AHugeValueIsEchoedCutAndTheJournalStaysBounded)
     EXPECT_LE(bounded.size(), 4096);
     EXPECT_TRUE(bounded.startsWith(exchange::toCp1251(QStringLiteral("строка "))));
     EXPECT_TRUE(bounded.endsWith(QByteArray(90, 'z') + "\r\n"));
+
+    // A name or a value with control characters is written without them.
+    const QString named = path(QStringLiteral("named.log"));
+    ASSERT_TRUE(exchange::appendJournal(named, {QStringLiteral("файл \x1b]0;x\x07.xml\tок")}));
+    EXPECT_EQ(readFile(named), exchange::toCp1251(QStringLiteral("файл ?]0;x?.xml\tок\r\n")));
 }
 
 TEST_F(ImportTest, AValueLongerThanItsColumnFailsItsRecordOnly)
