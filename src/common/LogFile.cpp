@@ -13,11 +13,16 @@ QString readableEcho(const QString& text, qsizetype length)
     QString shown = text.size() > length ? text.left(length) : text;
     for (QChar& c : shown)
         if ((c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t'))
-            || c.unicode() == 0x7f)
+            || (c.unicode() >= 0x7f && c.unicode() <= 0x9f))
             c = QLatin1Char('?');
     if (text.size() > length)
         shown += QStringLiteral("... (обрезано, всего символов: %1)").arg(text.size());
     return shown;
+}
+
+QString readableText(const QString& text)
+{
+    return readableEcho(text, text.size());
 }
 
 void keepTail(const QString& path, qint64 limit)

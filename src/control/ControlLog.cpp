@@ -1,10 +1,9 @@
 #include "control/ControlLog.h"
 
+#include "common/LogFile.h"
 #include "common/OpenFiles.h"
 #include "control/RunScope.h"
 #include "db/DbError.h"
-
-#include "common/LogFile.h"
 
 namespace vexa::control {
 
@@ -62,8 +61,11 @@ ControlLog::~ControlLog()
     close();
 }
 
-void ControlLog::write(const QString& line)
+void ControlLog::write(const QString& text)
 {
+    // Condition texts and names come from the database: no control
+    // character reaches the protocol or the terminal.
+    const QString line = readableText(text);
     lines_ << line;
     if (!file_.isOpen())
         return;

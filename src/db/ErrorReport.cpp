@@ -99,7 +99,7 @@ void appendErrorLog(const QString& folder, const QString& text, const QDateTime&
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
-        QString entry = at.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral("  ") + text;
+        QString entry = at.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) + QStringLiteral("  ") + readableText(text);
         entry.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         entry.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         if (!entry.endsWith(QLatin1Char('\n')))

@@ -42,6 +42,8 @@ auto call(F&& f) -> decltype(f(std::declval<Firebird::ThrowStatusWrapper*>()))
 
 constexpr unsigned CsNone = 0;
 constexpr unsigned CsOctets = 1;
+constexpr unsigned CsAscii = 2;
+constexpr unsigned CsUnicodeFss = 3;
 constexpr unsigned CsUtf8 = 4;
 
 } // namespace vexa::db::fb

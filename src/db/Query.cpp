@@ -2,6 +2,8 @@
 
 #include "db/FbCommon.h"
 
+#include "common/LogFile.h"
+
 #include <QDateTime>
 #include <cstring>
 
@@ -171,6 +173,62 @@ QString tooLongText(qsizetype bytes)
         .arg(MaxTextBytes);
 }
 
+// How many bytes the engine reserves per character of a text parameter
+// described in `charset`; 0 where the length is not counted here.
+unsigned bytesPerCharacter(unsigned charset)
+{
+    switch (charset & 0xFF) {
+    case fb::CsNone:
+    case fb::CsOctets:
+    case fb::CsAscii: return 1;
+    case fb::CsUnicodeFss: return 3;
+    case fb::CsUtf8: return 4;
+    default: return 0;
+    }
+}
+
+// The characters of `text` as the engine counts them: code points, or bytes
+// for a parameter without a character set.
+qsizetype characterCount(const QString& text, const QByteArray& utf8, unsigned bytesPerChar)
+{
+    if (bytesPerChar == 1)
+        return utf8.size();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!text[i].isLowSurrogate())
+            ++n;
+    return n;
+}
+
+// The engine drops blanks that run past a text column's end; any other
+// character there would be cut off or refused by the server.
+bool longerThanColumn(const QString& text, const QByteArray& utf8, unsigned bytesPerChar, qsizetype limit)
+{
+    if (characterCount(text, utf8, bytesPerChar) <= limit)
+        return false;
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char(' '))
+        --end;
+    const QString kept = text.left(end);
+    return characterCount(kept, kept.toUtf8(), bytesPerChar) > limit;
+}
+
+QString longerThanColumnText(const QString& text, const QByteArray& utf8, unsigned bytesPerChar, qsizetype limit,
+                             bool writes)
+{
+    constexpr qsizetype Shown = 40;
+    QString start = readableEcho(text.left(Shown), Shown);
+    start.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '))
+        .replace(QLatin1Char('\t'), QLatin1Char(' '));
+    if (text.size() > Shown)
+        start += QStringLiteral("...");
+    return QStringLiteral("Значение \"%1\" длиной %2 символов длиннее допустимого (не более %3); %4.")
+        .arg(start)
+        .arg(characterCount(text, utf8, bytesPerChar))
+        .arg(limit)
+        .arg(writes ? QStringLiteral("данные не записаны") : QStringLiteral("запрос не выполнен"));
+}
+
 } // namespace
 
 void Query::execute(const Params& params)
@@ -196,8 +254,20 @@ void Query::execute(const Params& params)
             declared->release();
             return;
         }
+        // A text bound where the statement expects CHAR or VARCHAR may not be
+        // longer than that column: the declared length, in characters.
+        std::vector<std::pair<unsigned, qsizetype>> textLimits(n, {0u, -1});
+        for (unsigned i = 0; i < n; ++i) {
+            const unsigned t = declared->getType(st, i) & ~1u;
+            if (t != SQL_TEXT && t != SQL_VARYING)
+                continue;
+            const unsigned perChar = bytesPerCharacter(declared->getCharSet(st, i));
+            if (perChar > 0)
+                textLimits[i] = {perChar, qsizetype(declared->getLength(st, i) / perChar)};
+        }
         IMetadataBuilder* b = declared->getBuilder(st);
         declared->release();
+        const bool writes = d_->type != isc_info_sql_stmt_select && d_->type != isc_info_sql_stmt_select_for_upd;
         keep.resize(n);
         for (unsigned i = 0; i < n; ++i) {
             const Value& v = params[i];
@@ -220,6 +290,11 @@ void Query::execute(const Params& params)
                         b->setScale(st, i, 0);
                     } else if constexpr (std::is_same_v<T, QString>) {
                         keep[i] = x.toUtf8();
+                        const auto [perChar, limit] = textLimits[i];
+                        if (limit >= 0 && longerThanColumn(x, keep[i], perChar, limit)) {
+                            b->release();
+                            throw DbError(0, longerThanColumnText(x, keep[i], perChar, limit, writes));
+                        }
                         if (keep[i].size() > MaxTextBytes) {
                             // The message carries a text's length in 16 bits: a longer
                             // value would arrive cut, so it goes nowhere.

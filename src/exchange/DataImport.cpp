@@ -92,12 +92,16 @@ struct DataImport::Impl {
     bool dataFile() const { return s.mode == ImportMode::Data || s.mode == ImportMode::Mass; }
 
     // Report and journal echo outside values cut to a readable length.
-    void line(const QString& rawText)
+    void line(const QString& rawText, bool problem = false)
     {
         const QString text = readableEcho(rawText);
         result.report << text;
-        if (owner.observer_)
-            owner.observer_->reportLine(text);
+        if (owner.observer_) {
+            if (problem)
+                owner.observer_->problemLine(text);
+            else
+                owner.observer_->reportLine(text);
+        }
     }
     void counters()
     {
@@ -212,11 +216,12 @@ struct DataImport::Impl {
     void fail(const ExchangeRecord& record, const QStringList& explanation)
     {
         ++result.counters.errors;
-        line(QString(37, QLatin1Char('-')));
-        line(QStringLiteral("ОШИБКА при загрузке в таблицу \"") + record.name + QStringLiteral("\""));
-        line(recordText(record));
+        line(QString(37, QLatin1Char('-')), true);
+        line(QStringLiteral("ОШИБКА при загрузке в таблицу \"") + record.name + QStringLiteral("\""), true);
+        line(QStringLiteral("Запись №%1 раздела DATA файла:").arg(record.number), true);
+        line(recordText(record), true);
         for (const QString& l : explanation)
-            line(l);
+            line(l, true);
     }
 
     void loop(ExchangeReader& reader, bool twoPass)
@@ -340,6 +345,10 @@ struct DataImport::Impl {
         }
         result.version = reader.version();
         result.problem = !result.failure.isEmpty() || result.counters.errors > 0 || result.counters.skipped > 0;
+        if (reader.utf8UnderCp1251()) {
+            result.encodingWarning = true;
+            line(Utf8UnderCp1251Warning, true);
+        }
 
         line(QStringLiteral("....."));
         line(now());

@@ -87,6 +87,9 @@ public:
     virtual void started(int total) {}
     virtual void countersChanged(const ImportCounters&) {}
     virtual void reportLine(const QString&) {}
+    // A line that tells of a failed record or a doubtful file; the report
+    // holds it like any other line.
+    virtual void problemLine(const QString& text) { reportLine(text); }
 };
 
 struct ImportResult {
@@ -98,6 +101,9 @@ struct ImportResult {
     bool kept = false;      // the changes were committed
     QStringList report;     // the lines of the window's report
     QString version;        // VERSION_SPR
+    // The file declares windows-1251 but is written in UTF-8: its Russian
+    // text went in as wrong letters (the report says so; nothing else changes).
+    bool encodingWarning = false;
 };
 
 inline const QString ImportStartLine = QStringLiteral(": Идет загрузка данных. Ждите...");
@@ -108,6 +114,9 @@ inline const QString StoppedLine = QStringLiteral(": Загрузка прерв
 inline const QString ExistingQuestion = QStringLiteral("Данные сведения уже присутствуют в базе. Обновить?");
 inline const QString NoAdministratorText = QStringLiteral("У Вас нет прав администратора");
 inline const QString ReferenceDoneText = QStringLiteral("Процесс обновление справочников закончен!");
+inline const QString Utf8UnderCp1251Warning = QStringLiteral(
+    "ВНИМАНИЕ: файл объявлен в кодировке windows-1251, но записан в UTF-8. Русский текст из него загружен "
+    "искаженным (вида \"Р°\", \"С‚\"). Пересохраните файл в кодировке windows-1251 и загрузите его снова.");
 inline const QString ReferenceWaitText = QStringLiteral("Идет обновление справочников программы.    Ждите...");
 namespace masstext {
 inline const QString Kept = QStringLiteral("+++ ИЗМЕНЕНИЯ СОХРАНЕНЫ +++");

@@ -213,6 +213,24 @@ int exportData(const Args& a, QTextStream& out, QTextStream& err)
     }, err);
 }
 
+// The import's report as it goes: the run's lines to the output, the
+// failed records to the error stream.
+class ReportPrinter final : public ImportObserver {
+public:
+    ReportPrinter(QTextStream& out, QTextStream& err) : out_(out), err_(err) {}
+    void reportLine(const QString& text) override { out_ << text << "\n"; }
+    void problemLine(const QString& text) override
+    {
+        out_.flush();
+        err_ << text << "\n";
+        err_.flush();
+    }
+
+private:
+    QTextStream& out_;
+    QTextStream& err_;
+};
+
 int importFile(const Args& a, QTextStream& out, QTextStream& err)
 {
     return guarded([&] {
@@ -235,9 +253,10 @@ int importFile(const Args& a, QTextStream& out, QTextStream& err)
         StreamPrompter prompter(out, err);
         NullProgress progress;
         SystemClock clock;
-        const ImportResult r = DataImport(*db, rights, prompter, progress, clock).run(a.positional[1], s);
-        for (const QString& line : r.report)
-            out << line << "\n";
+        ReportPrinter printer(out, err);
+        DataImport import(*db, rights, prompter, progress, clock);
+        import.setObserver(&printer);
+        const ImportResult r = import.run(a.positional[1], s);
         return r.problem ? 1 : 0;
     }, err);
 }

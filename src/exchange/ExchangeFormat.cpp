@@ -416,7 +416,7 @@ bool appendJournal(const QString& path, const QStringList& lines, qint64 limit)
         return false;
     QByteArray bytes;
     for (const QString& line : lines) {
-        QString l = line;
+        QString l = readableText(line);
         // A line with its own breaks keeps them as CR LF.
         l.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
         l.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));

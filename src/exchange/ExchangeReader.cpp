@@ -119,7 +119,7 @@ done:
         current.chop(1);
     const qsizetype from = std::max<qsizetype>(0, column - 60);
     QByteArray window = current.mid(from, 120);
-    QString s = decodeSourceLine(window).simplified();
+    QString s = readableText(decodeSourceLine(window)).simplified();
     if (from > 0)
         s.prepend(QStringLiteral("..."));
     if (from + 120 < current.size())
@@ -148,6 +148,43 @@ bool onlyProlog(const QString& path)
     }
     return s.isEmpty();
 }
+
+// Whether the bytes of a file read as windows-1251 are in truth UTF-8: every
+// byte above 0x7F belongs to a well-formed multi-byte sequence. Russian
+// text in windows-1251 almost never passes (a capital letter is followed by
+// a small one, not by a byte 0x80-0xBF), while UTF-8 Russian text always does.
+struct Utf8Look {
+    int pending = 0; // continuation bytes still due
+    qint64 sequences = 0;
+    qint64 strays = 0;
+
+    void scan(const char* data, qint64 size)
+    {
+        for (qint64 i = 0; i < size; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (pending > 0) {
+                if ((c & 0xC0) == 0x80) {
+                    if (--pending == 0)
+                        ++sequences;
+                    continue;
+                }
+                ++strays;
+                pending = 0;
+            }
+            if (c < 0x80)
+                continue;
+            if (c >= 0xC2 && c <= 0xDF)
+                pending = 1;
+            else if (c >= 0xE0 && c <= 0xEF)
+                pending = 2;
+            else if (c >= 0xF0 && c <= 0xF4)
+                pending = 3;
+            else
+                ++strays;
+        }
+    }
+    bool looksUtf8() const { return sequences > 0 && strays == 0 && pending == 0; }
+};
 
 void ignoreMessage(void*, const char*, ...) {}
 
@@ -214,6 +251,7 @@ struct ExchangeReader::Impl {
     QFile file;
     bool eof = false;
     bool transcode = false;
+    Utf8Look utf8Look; // of a file transcoded from windows-1251
     QByteArray utf8;
     qint64 bytesRead = 0;
 
@@ -329,6 +367,7 @@ struct ExchangeReader::Impl {
                 if (collectRecords) {
                     inRecord = true;
                     record = ExchangeRecord();
+                    record.number = count;
                     record.fields.reserve(lastFieldCount);
                     record.name = nameOf(local, prefix);
                     record.empty = true;
@@ -519,6 +558,7 @@ struct ExchangeReader::Impl {
         bytesRead += got;
         int rc;
         if (transcode && got > 0) {
+            utf8Look.scan(buf, got);
             utf8.clear();
             appendCp1251AsUtf8(utf8, buf, got);
             rc = xmlParseChunk(ctxt, utf8.constData(), int(utf8.size()), 0);
@@ -573,6 +613,7 @@ Validation ExchangeReader::validationOf(Impl& scan, bool requireVersion)
     version_ = QString::fromUtf8(scan.versionText).trimmed();
     recordCount_ = scan.count;
     v.headerFound = scan.headerSeen;
+    utf8UnderCp1251_ = scan.transcode && scan.eof && scan.utf8Look.looksUtf8();
 
     if (scan.failed) {
         if (!scan.rootSeen && onlyProlog(path_)) {

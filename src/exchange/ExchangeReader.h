@@ -58,6 +58,7 @@ struct ExchangeField {
 struct ExchangeRecord {
     QString name;                      // element name as written
     std::vector<ExchangeField> fields; // in document order
+    int number = 0;                    // its place among the children of DATA, from 1
     // A child of DATA without children of its own: passed over by the import.
     bool empty = false;
     // A field that is not plain text (nested elements, entity references):
@@ -81,6 +82,10 @@ public:
     const QString& version() const { return version_; }
     // The number of element children of DATA ("всего записей").
     int recordCount() const { return recordCount_; }
+    // The file declares windows-1251 but its bytes are UTF-8: its Russian
+    // text reads as pairs of wrong letters ("Р°", "С‚"). Known once the whole
+    // file was read (validate(), finish()).
+    bool utf8UnderCp1251() const { return utf8UnderCp1251_; }
 
     // The records: the next child of the first DATA; false at its end, or
     // when the file stops parsing. After validate() this is a second pass
@@ -110,6 +115,7 @@ private:
     NamedValues headerFields_;
     QString version_;
     int recordCount_ = 0;
+    bool utf8UnderCp1251_ = false;
     std::unique_ptr<Impl> d_;
 };
 

@@ -4,6 +4,8 @@
 #include "db/Query.h"
 
 #include <QSaveFile>
+#include <cstdarg>
+#include <cstdio>
 #include <libxml/encoding.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlwriter.h>
@@ -15,6 +17,63 @@ WriteError::WriteError(const QString& message)
     , message_(message)
 {
 }
+
+namespace {
+
+// libxml2 prints what goes wrong in a writer (a failed write, a failed
+// conversion) on the standard error stream unless it is given handlers:
+// while a call of the writer runs, its words are kept here instead and go
+// into the writer's own message.
+class XmlMessages {
+public:
+    XmlMessages()
+        : generic_(xmlGenericError)
+        , genericContext_(xmlGenericErrorContext)
+        , structured_(xmlStructuredError)
+        , structuredContext_(xmlStructuredErrorContext)
+    {
+        xmlSetGenericErrorFunc(this, &XmlMessages::generic);
+        xmlSetStructuredErrorFunc(this, &XmlMessages::structured);
+    }
+    ~XmlMessages()
+    {
+        xmlSetGenericErrorFunc(genericContext_, generic_);
+        xmlSetStructuredErrorFunc(structuredContext_, structured_);
+    }
+    XmlMessages(const XmlMessages&) = delete;
+    XmlMessages& operator=(const XmlMessages&) = delete;
+
+    // The first message, on one line.
+    QString text() const { return QString::fromUtf8(text_).simplified(); }
+
+private:
+    static void structured(void* context, xmlErrorPtr error)
+    {
+        auto* self = static_cast<XmlMessages*>(context);
+        if (self->text_.isEmpty() && error && error->message)
+            self->text_ = error->message;
+    }
+    static void generic(void* context, const char* format, ...)
+    {
+        auto* self = static_cast<XmlMessages*>(context);
+        if (self->text_.size() > 1000)
+            return;
+        char buffer[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(buffer, sizeof buffer, format, args);
+        va_end(args);
+        self->text_ += buffer;
+    }
+
+    xmlGenericErrorFunc generic_;
+    void* genericContext_;
+    xmlStructuredErrorFunc structured_;
+    void* structuredContext_;
+    QByteArray text_;
+};
+
+} // namespace
 
 struct ExchangeWriter::Impl {
     QSaveFile file;
@@ -35,21 +94,32 @@ struct ExchangeWriter::Impl {
     }
     static int close(void*) { return 0; }
 
-    void check(int rc)
+    // Runs one call of the writer; a failure becomes WriteError with the
+    // file's reason, or libxml2's when the file has none.
+    template <class Call>
+    void check(Call&& call)
     {
-        if (rc < 0 || failed)
-            throw WriteError(QStringLiteral("Ошибка записи в файл ") + file.fileName() + QStringLiteral(": ") +
-                             file.errorString());
+        XmlMessages messages;
+        const int rc = call();
+        if (rc < 0 || failed) {
+            QString reason = file.error() != QFileDevice::NoError ? file.errorString() : messages.text();
+            if (reason.isEmpty())
+                reason = file.errorString();
+            throw WriteError(QStringLiteral("Ошибка записи в файл ") + file.fileName() + QStringLiteral(": ") + reason);
+        }
     }
 
-    void startElement(const QByteArray& name) { check(xmlTextWriterStartElement(writer, BAD_CAST name.constData())); }
-    void endElement() { check(xmlTextWriterEndElement(writer)); }
+    void startElement(const QByteArray& name)
+    {
+        check([&] { return xmlTextWriterStartElement(writer, BAD_CAST name.constData()); });
+    }
+    void endElement() { check([&] { return xmlTextWriterEndElement(writer); }); }
     void text(const QString& value)
     {
         if (value.isEmpty())
             return;
         const QByteArray utf8 = fileSafeText(value).toUtf8();
-        check(xmlTextWriterWriteString(writer, BAD_CAST utf8.constData()));
+        check([&] { return xmlTextWriterWriteString(writer, BAD_CAST utf8.constData()); });
     }
     void element(const QByteArray& name, const QString& value)
     {
@@ -97,8 +167,10 @@ ExchangeWriter::ExchangeWriter(const QString& path)
 
 ExchangeWriter::~ExchangeWriter()
 {
-    if (d_->writer)
+    if (d_->writer) {
+        XmlMessages quiet;
         xmlFreeTextWriter(d_->writer);
+    }
     d_->file.cancelWriting();
 }
 
@@ -154,11 +226,14 @@ void ExchangeWriter::finish()
 {
     if (!d_->headerDone)
         writeHeader({});
-    d_->check(xmlTextWriterEndElement(d_->writer)); // DATA
-    d_->check(xmlTextWriterEndElement(d_->writer)); // EGRUL
-    d_->check(xmlTextWriterFlush(d_->writer));
-    xmlFreeTextWriter(d_->writer); // flushes and closes the output buffer
-    d_->writer = nullptr;
+    d_->endElement(); // DATA
+    d_->endElement(); // EGRUL
+    d_->check([&] { return xmlTextWriterFlush(d_->writer); });
+    {
+        XmlMessages quiet;
+        xmlFreeTextWriter(d_->writer); // flushes and closes the output buffer
+        d_->writer = nullptr;
+    }
     if (d_->failed || d_->file.write("\r\n", 2) != 2)
         throw WriteError(QStringLiteral("Ошибка записи в файл ") + path_ + QStringLiteral(": ") +
                          d_->file.errorString());

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -89,4 +90,65 @@ TEST(Batch, RefusalsAndErrorsExitNonZero)
     QFile again(existing);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray("not a database"));
+}
+
+TEST(Batch, UnknownTerritoryOrPeriodIsRefusedBeforeAnyWork)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("vexa.gdb"));
+    ASSERT_EQ(run({QStringLiteral("create-db"), db, QStringLiteral("--demo")}).rc, 0);
+    const QString before = run({QStringLiteral("info"), db}).out;
+    const QString out = dir.filePath(QStringLiteral("out.file"));
+
+    struct Command {
+        const char* name;
+        QStringList options;
+    };
+    const Command commands[] = {
+        {"control", {QStringLiteral("--table"), QStringLiteral("1")}},
+        {"autocalc", {QStringLiteral("--table"), QStringLiteral("1")}},
+        {"consolidate", {QStringLiteral("--table"), QStringLiteral("1")}},
+        {"document", {QStringLiteral("--table"), QStringLiteral("1"), QStringLiteral("--format"), QStringLiteral("xlsx"),
+                      QStringLiteral("--out"), out}},
+        {"export", {QStringLiteral("--out"), out}},
+    };
+    struct Key {
+        const char* name;
+        QString lpu, period;
+        QString refusal;
+    };
+    const Key keys[] = {
+        {"unknown territory", QStringLiteral("999999"), QStringLiteral("I"),
+         QStringLiteral("Нет учреждения или территории с кодом \"999999\"; ничего не сделано.")},
+        {"unknown period", QStringLiteral("170201"), QStringLiteral("13"),
+         QStringLiteral("Нет периода с кодом \"13\"; ничего не сделано.")},
+        {"a territory code far longer than its column", QString(65536, QLatin1Char('1')), QStringLiteral("I"),
+         QStringLiteral("Нет учреждения или территории с кодом \"") + QString(40, QLatin1Char('1')) +
+             QStringLiteral("\" (всего символов: 65536)")},
+        {"control characters in a code", QStringLiteral("17\x1b[2J01"), QStringLiteral("I"),
+         QStringLiteral("Нет учреждения или территории с кодом \"17?[2J01\"")},
+    };
+    for (const Command& c : commands) {
+        for (const Key& k : keys) {
+            SCOPED_TRACE(testing::Message() << c.name << ": " << k.name);
+            const Result r = run(QStringList{QString::fromLatin1(c.name), db, QStringLiteral("--lpu"), k.lpu,
+                                             QStringLiteral("--period"), k.period, QStringLiteral("--year"),
+                                             QStringLiteral("2025")} +
+                                 c.options);
+            EXPECT_EQ(r.rc, 1);
+            EXPECT_TRUE(r.err.contains(k.refusal)) << r.err.left(300).toStdString();
+            EXPECT_LT(r.err.size(), 300);
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(out));
+        }
+    }
+    EXPECT_EQ(run({QStringLiteral("info"), db}).out, before);
+}
+
+TEST(Batch, ControlCharactersOfTheCommandLineNeverReachTheTerminal)
+{
+    const Result r = run({QStringLiteral("frob\x1b]0;title\x07nicate")});
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Неизвестная команда: frob?]0;title?nicate"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QChar(0x1b)));
 }

@@ -105,6 +105,62 @@ TEST(Database, TextLongerThanAParameterCarriesIsRefusedNotCut)
     db.rollbackRetaining();
 }
 
+TEST(Database, TextLongerThanItsColumnIsRefusedBeforeTheServer)
+{
+    auto& db = vexa::test::sharedDatabase();
+    const QString insert = QStringLiteral("insert into tbl (ntbl, lpu, period, god, \"ROW\", tipsvoda, c1) "
+                                          "values (9400, ?, 'I', 2026, ?, 0, ?)");
+    const QString cyrillic125 = QString(125, QChar(0x0436)); // 250 bytes in UTF-8, 125 characters
+    struct Case {
+        const char* name;
+        QString lpu, row, c1;
+        const char* refusal; // empty: stored whole
+    };
+    const Case cases[] = {
+        {"exact lengths", QStringLiteral("12345678"), QStringLiteral("00001"), QString(125, QLatin1Char('x')), ""},
+        {"Cyrillic counted in characters", QStringLiteral("010001"), QStringLiteral("002"), cyrillic125, ""},
+        {"blanks past the end are dropped", QStringLiteral("010001  "), QStringLiteral("003"),
+         QString(125, QLatin1Char('y')) + QStringLiteral("   "), ""},
+        {"text one over", QStringLiteral("010001"), QStringLiteral("004"), QString(126, QLatin1Char('x')),
+         "длиной 126 символов длиннее допустимого (не более 125); данные не записаны"},
+        {"Cyrillic one over", QStringLiteral("010001"), QStringLiteral("005"), cyrillic125 + QChar(0x0436),
+         "длиной 126 символов длиннее допустимого (не более 125)"},
+        {"code one over", QStringLiteral("123456789"), QStringLiteral("006"), QString(), "\"123456789\" длиной 9 символов"},
+        {"control characters are not shown", QStringLiteral("010001"), QStringLiteral("0\x1b[31m07"), QString(),
+         "\"0?[31m07\" длиной 8 символов длиннее допустимого (не более 5)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Params params{c.lpu, c.row, c.c1.isNull() ? Value() : Value(c.c1)};
+        if (!*c.refusal) {
+            EXPECT_NO_THROW(db.execute(insert, params));
+            EXPECT_EQ(db.scalarText(QStringLiteral("select c1 from tbl where ntbl = 9400 and \"ROW\" = ?"), {c.row}),
+                      c.c1.trimmed());
+            continue;
+        }
+        try {
+            db.execute(insert, params);
+            ADD_FAILURE() << "expected a refusal";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.refusal))) << e.message().toStdString();
+            EXPECT_LT(e.message().size(), 200) << e.message().toStdString();
+        }
+        EXPECT_EQ(db.scalarInt(QStringLiteral("select count(*) from tbl where ntbl = 9400 and \"ROW\" = ?"),
+                               {c.row.left(5)}),
+                  0);
+    }
+    // A search with a code longer than the column is refused too, with its own words.
+    try {
+        db.scalarInt(QStringLiteral("select count(*) from tbl where lpu = ?"), {QString(65536 + 3, QLatin1Char('1'))});
+        ADD_FAILURE() << "expected a refusal";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("длиной 65539 символов длиннее допустимого (не более 8); "
+                                                        "запрос не выполнен")))
+            << e.message().toStdString();
+    }
+    db.rollbackRetaining();
+}
+
 TEST(Database, GeneratorGivesIncreasingKeys)
 {
     auto& db = vexa::test::sharedDatabase();

@@ -102,3 +102,12 @@ TEST(ErrorReport, LogKeepsItsNewestHalfWhenItGrowsPastTheLimit)
     EXPECT_TRUE(QString(QStringDecoder("windows-1251").decode(all)).startsWith("01.01.2024 00:00:00  запись"));
     EXPECT_TRUE(all.endsWith(QByteArray(QStringEncoder("windows-1251").encode(QStringLiteral("запись 39\r\n")))));
 }
+
+TEST(ErrorReport, LogShowsNoControlCharacters)
+{
+    QTemporaryDir dir;
+    appendErrorLog(dir.path(), QStringLiteral("значение \x1b[2J\x07 и\tтаб"), QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    QFile log(dir.filePath("ErrorLog.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()), QStringLiteral("01.01.2024 00:00:00  значение ?[2J? и\tтаб\n"));
+}

@@ -115,6 +115,31 @@ TEST_F(ExchangeBatchTest, ImportWithAFailingRecordKeepsNothingUnlessTold)
     EXPECT_EQ(run(QStringLiteral("import"), {dbPath, file}, {{QStringLiteral("keep"), QStringLiteral("maybe")}}).rc, 2);
 }
 
+TEST_F(ExchangeBatchTest, FailedRecordsAreReportedOnTheErrorStream)
+{
+    const QString file = writeFile(path(QStringLiteral("mixed.xml")),
+                                   exchangeFile({}, QStringLiteral(
+                                       "<TBL><NTBL>12</NTBL><LPU>170101</LPU><PERIOD>Iп</PERIOD><GOD>2077</GOD><ROW>001</ROW></TBL>"
+                                       "<TBL><NTBL>12</NTBL><LPU>170101</LPU><PERIOD>Iп</PERIOD><GOD>2078</GOD><ROW>001</ROW>"
+                                       "<C1>") + QString(126, QLatin1Char('z')) + QStringLiteral("</C1></TBL>")));
+    const QString dbPath = t_.path;
+    t_.db.reset();
+    const Outcome r = run(QStringLiteral("import"), {dbPath, file}, {{QStringLiteral("keep"), QStringLiteral("yes")}});
+    EXPECT_EQ(r.rc, 1);
+    // The run's report on the output...
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Добавлено записей: 1"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Ошибочных записей: 1"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(KeptLine)) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("ОШИБКА"))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("<GOD>2078</GOD>"))) << r.out.toStdString();
+    // ...the failed record, where it stands in the file and why, on the error stream.
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ОШИБКА при загрузке в таблицу \"TBL\""))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Запись №2 раздела DATA файла:"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("<GOD>2078</GOD>"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("длиной 126 символов длиннее допустимого (не более 125)"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Добавлено записей")));
+}
+
 TEST_F(ExchangeBatchTest, MassImportAndReferenceFiles)
 {
     const QString dbPath = t_.path;

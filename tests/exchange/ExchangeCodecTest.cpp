@@ -8,8 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vexa;
 using namespace vexa::exchange;
@@ -48,6 +54,39 @@ std::vector<ExchangeRecord> readRecords(const QString& path)
     return out;
 }
 
+// While it lives, what the process writes on its standard error stream goes
+// to a file; text() gives it.
+class StderrCapture {
+public:
+    explicit StderrCapture(const QString& path) : path_(path)
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StderrCapture() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        return readAll(path_);
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QString path_;
+    int saved_ = -1;
+};
+
 } // namespace
 
 TEST(ExchangeWriter, WritesTheContractLayout)
@@ -85,6 +124,43 @@ TEST(ExchangeWriter, FailedWriteLeavesThePreviousFile)
     EXPECT_EQ(readAll(path), QByteArray("previous"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.xml")});
     EXPECT_THROW(ExchangeWriter(dir.filePath(QStringLiteral("no/such/folder/x.xml"))), WriteError);
+}
+
+TEST(ExchangeWriter, AFailedWriteIsToldInOurWordsOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.xml"));
+    const QString errors = dir.filePath(QStringLiteral("stderr.txt"));
+    // A child process whose files may not grow past 64 KiB: the disk is full
+    // for it. It answers 0 when the writer's own message told of the failure.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int status = 3;
+        {
+            StderrCapture capture(errors);
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                ExchangeWriter w(path);
+                for (int i = 0; i < 5000; ++i)
+                    w.writeRecord(QStringLiteral("TBL"), {{QStringLiteral("C1"), QString(100, QLatin1Char('x'))}});
+                w.finish();
+                status = 1;
+            } catch (const WriteError& e) {
+                status = e.message().startsWith(QStringLiteral("Ошибка записи в файл ")) ? 0 : 2;
+            }
+        }
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readAll(errors), QByteArray());
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST(ExchangeValues, EncodeByKind)
@@ -356,6 +432,9 @@ TEST(ExchangeCorpus, EveryFileGetsItsVerdictBothWays)
     const QDir dir(QStringLiteral(VEXA_EXCHANGE_CORPUS));
     const QStringList files = dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 15);
+    // Whatever a file holds, the parser says nothing on the error stream.
+    QTemporaryDir scratch;
+    StderrCapture capture(scratch.filePath(QStringLiteral("stderr.txt")));
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
         const bool reference = name.startsWith(QStringLiteral("ref-"));
@@ -378,4 +457,5 @@ TEST(ExchangeCorpus, EveryFileGetsItsVerdictBothWays)
             EXPECT_EQ(seen, records);
         }
     }
+    EXPECT_EQ(capture.text(), QByteArray());
 }

@@ -417,6 +417,67 @@ TEST_F(ImportTest, AHugeValueIsEchoedCutAndTheJournalStaysBounded)
     EXPECT_LE(bounded.size(), 4096);
     EXPECT_TRUE(bounded.startsWith(exchange::toCp1251(QStringLiteral("строка "))));
     EXPECT_TRUE(bounded.endsWith(QByteArray(90, 'z') + "\r\n"));
+
+    // A name or a value with control characters is written without them.
+    const QString named = path(QStringLiteral("named.log"));
+    ASSERT_TRUE(exchange::appendJournal(named, {QStringLiteral("файл \x1b]0;x\x07.xml\tок")}));
+    EXPECT_EQ(readFile(named), exchange::toCp1251(QStringLiteral("файл ?]0;x?.xml\tок\r\n")));
+}
+
+TEST_F(ImportTest, AValueLongerThanItsColumnFailsItsRecordOnly)
+{
+    auto record = [](const QString& row, const QString& c1) {
+        return QStringLiteral("<TBL><NTBL>12</NTBL><LPU>170101</LPU><PERIOD>Iп</PERIOD><GOD>2032</GOD><ROW>") + row +
+               QStringLiteral("</ROW><C1>") + c1 + QStringLiteral("</C1></TBL>");
+    };
+    const QString fits = QString(125, QChar(0x0436));
+    const QString f = writeFile(path(QStringLiteral("long.xml")),
+                                exchangeFile({}, record(QStringLiteral("001"), fits) +
+                                                     record(QStringLiteral("002"), fits + QStringLiteral("Ы")) +
+                                                     record(QStringLiteral("003"), QStringLiteral("ok"))));
+    const ImportResult r = import(f, keepWithoutQuestions());
+    const QString report = r.report.join(QLatin1Char('\n'));
+    EXPECT_EQ(r.counters.added, 2) << report.toStdString();
+    EXPECT_EQ(r.counters.errors, 1);
+    EXPECT_TRUE(report.contains(QStringLiteral("длиной 126 символов длиннее допустимого (не более 125); данные не записаны")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Запись №2 раздела DATA файла:\n<TBL><NTBL>12</NTBL>"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("<ROW>002</ROW>"))) << report.toStdString();
+    EXPECT_EQ(db().scalarText(QStringLiteral("select c1 from tbl where god = 2032 and \"ROW\" = '001'")), fits);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tbl where god = 2032 and \"ROW\" = '002'")), 0);
+}
+
+TEST_F(ImportTest, Utf8BytesUnderAWindows1251DeclarationAreWarnedAbout)
+{
+    const QString data = QStringLiteral("<TBL><NTBL>12</NTBL><LPU>170101</LPU><PERIOD>I</PERIOD><GOD>2033</GOD>"
+                                        "<ROW>001</ROW><C1>Петров</C1></TBL>");
+    const QString head = QStringLiteral("<EGRUL><HEADER/><DATA>");
+    const QString tail = QStringLiteral("</DATA></EGRUL>");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"windows-1251 as declared", exchangeFile({}, data), false},
+        {"UTF-8 under the windows-1251 declaration",
+         QByteArray(Declaration) + "\r\n" + (head + data + tail).toUtf8(), true},
+        {"plain ASCII", exchangeFile({}, QString(data).replace(QStringLiteral("Петров"), QStringLiteral("Petrov"))),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool twoPass : {false, true}) {
+            const QString f = writeFile(path(QStringLiteral("enc.xml")), c.bytes);
+            ImportSettings s = keepWithoutQuestions();
+            s.askExisting = twoPass; // the whole file checked first, or read once
+            s.keep = KeepRule::No;
+            const ImportResult r = import(f, s);
+            EXPECT_EQ(r.counters.added, 1);
+            EXPECT_EQ(r.encodingWarning, c.warned);
+            EXPECT_EQ(r.report.contains(Utf8UnderCp1251Warning), c.warned) << r.report.join(QLatin1Char('\n')).toStdString();
+        }
+    }
 }
 
 TEST_F(ImportTest, OnlyARegularFileIsImported)

@@ -8,8 +8,11 @@
 #include "db/Query.h"
 #include "db/ScriptRunner.h"
 #include "db/Statement.h"
+#include "common/LogFile.h"
 
 #include <QFileInfo>
+#include <QSet>
+#include <QStringDecoder>
 #include <functional>
 #include <map>
 
@@ -25,6 +28,17 @@ QString usageText(const Registry& commands)
     u += QStringLiteral("DB, FILE: путь к файлу базы данных или host:путь для сервера.\n"
                         "Пароль SYSDBA для сервера берётся из переменной окружения VEXA_DB_PASSWORD.\n");
     return u;
+}
+
+// A word of the command line as a message quotes it: no control characters,
+// a readable length.
+QString shownArgument(const QString& text)
+{
+    QString shown = readableEcho(text, 80);
+    for (QChar& c : shown)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+            c = QLatin1Char('?');
+    return shown;
 }
 
 // Parses by the command's spec; returns an error text or empty.
@@ -51,14 +65,14 @@ QString parse(const Command& c, const QStringList& args, Args* out)
         if (c.valueOptions.contains(name)) {
             if (!inlineValue) {
                 if (i + 1 >= args.size())
-                    return QStringLiteral("Не указано значение ключа: ") + a;
+                    return QStringLiteral("Не указано значение ключа: ") + shownArgument(a);
                 value = args[++i];
             }
             out->options.insert(name, value);
         } else if (c.flags.contains(name) && !inlineValue) {
             out->flags << name;
         } else {
-            return QStringLiteral("Неизвестный ключ: ") + a;
+            return QStringLiteral("Неизвестный ключ: ") + shownArgument(a);
         }
     }
     if (out->positional.size() != c.positional)
@@ -69,8 +83,61 @@ QString parse(const Command& c, const QStringList& args, Args* out)
         const QString text = out->options.value(QStringLiteral("year")).trimmed();
         const int year = text.toInt(&ok);
         if (!ok || year < FirstYear || year > LastYear)
-            return QStringLiteral("Неверный год: %1 (допустимы годы с %2 по %3).").arg(text).arg(FirstYear).arg(LastYear);
+            return QStringLiteral("Неверный год: %1 (допустимы годы с %2 по %3).").arg(shownArgument(text)).arg(FirstYear).arg(LastYear);
     }
+    return QString();
+}
+
+// The options that name a territory (an institution or a consolidated
+// territory) and a period.
+const QStringList TerritoryOptions = {QStringLiteral("lpu"), QStringLiteral("territory")};
+const QString PeriodOption = QStringLiteral("period");
+
+// A code as a message shows it: on one line and of a readable length.
+QString shownCode(const QString& code)
+{
+    return QLatin1Char('"') + shownArgument(code.left(40)) + QLatin1Char('"') +
+           (code.size() > 40 ? QStringLiteral(" (всего символов: %1)").arg(code.size()) : QString());
+}
+
+QSet<QString> codesOf(db::Database& db, const QString& sql)
+{
+    QSet<QString> codes;
+    db::Query q(db, sql);
+    q.execute();
+    while (q.next())
+        codes.insert(q.value(0).toString().trimmed());
+    return codes;
+}
+
+// Every territory and period the command line names must be in the
+// database's lists: checked once, before the command opens anything for its
+// work. Returns the refusal, or empty. A database that is not there is left
+// for the command to report.
+QString unknownCodes(const Args& a)
+{
+    QStringList territories;
+    for (const QString& option : TerritoryOptions)
+        if (const QString v = a.option(option).trimmed(); !v.isEmpty())
+            territories << v;
+    const QString period = a.option(PeriodOption).trimmed();
+    if (territories.isEmpty() && period.isEmpty())
+        return QString();
+    const QString file = a.positional.value(0);
+    if (file.isEmpty() || (!db::isServerPath(file) && !QFileInfo(file).isFile()))
+        return QString();
+    db::ConnectionParams p;
+    p.database = file;
+    p.password = serverPassword();
+    auto db = db::Database::connect(p);
+    if (!territories.isEmpty()) {
+        const QSet<QString> known = codesOf(*db, QStringLiteral("select a from kodif"));
+        for (const QString& code : territories)
+            if (!known.contains(code))
+                return QStringLiteral("Нет учреждения или территории с кодом %1; ничего не сделано.").arg(shownCode(code));
+    }
+    if (!period.isEmpty() && !codesOf(*db, QStringLiteral("select a from period")).contains(period))
+        return QStringLiteral("Нет периода с кодом %1; ничего не сделано.").arg(shownCode(period));
     return QString();
 }
 
@@ -128,7 +195,46 @@ Registry commands()
 
 } // namespace
 
+namespace {
+
+// Passes what a command prints on to a stream with its control characters
+// (other than line breaks and tabs) shown as '?': names, file contents and
+// database texts never steer the terminal.
+class ReadableDevice final : public QIODevice {
+public:
+    explicit ReadableDevice(QTextStream& target) : target_(target) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        target_ << readableText(decoder_.decode(QByteArrayView(data, size)));
+        target_.flush();
+        return size;
+    }
+
+private:
+    QTextStream& target_;
+    QStringDecoder decoder_{QStringDecoder::Utf8};
+};
+
+int runCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+
+} // namespace
+
 int run(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    ReadableDevice outDevice(out), errDevice(err);
+    QTextStream readableOut(&outDevice), readableErr(&errDevice);
+    const int rc = runCommand(args, readableOut, readableErr);
+    readableOut.flush();
+    readableErr.flush();
+    return rc;
+}
+
+namespace {
+
+int runCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     const Registry registry = commands();
     if (args.isEmpty()) {
@@ -137,7 +243,7 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     auto it = registry.find(args[0]);
     if (it == registry.end()) {
-        err << "Неизвестная команда: " << args[0] << "\n" << usageText(registry);
+        err << "Неизвестная команда: " << shownArgument(args[0]) << "\n" << usageText(registry);
         return 2;
     }
     Args parsed;
@@ -147,17 +253,23 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err)
         return 2;
     }
     try {
+        if (const QString unknown = unknownCodes(parsed); !unknown.isEmpty()) {
+            err << unknown << "\n";
+            return 1;
+        }
         return it->second.handler(parsed, out, err);
     } catch (const db::DbError& e) {
         err << "Ошибка базы данных";
         if (e.code())
             err << " (" << e.code() << ")";
-        err << ": " << e.message() << "\n";
+        err << ": " << readableEcho(e.message()) << "\n";
         return 1;
     } catch (const std::exception& e) {
-        err << "Ошибка: " << QString::fromUtf8(e.what()) << "\n";
+        err << "Ошибка: " << readableEcho(QString::fromUtf8(e.what())) << "\n";
         return 1;
     }
 }
+
+} // namespace
 
 } // namespace vexa::batch
