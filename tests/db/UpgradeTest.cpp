@@ -178,3 +178,13 @@ TEST(StructureUpgrade, FixupsWidenTheUserColumns)
                     {QString(100, QLatin1Char('x')), QString(2000, QLatin1Char('1')), QString(4000, QLatin1Char('2'))});
     ensureStructureFixups(*f.t.db); // a second run changes nothing
 }
+
+TEST(StructureUpgrade, FixupsAddTheKeyLockTable)
+{
+    Fixture f;
+    f.t.db->execute(QStringLiteral("drop table KEYLOCK"));
+    f.t.db->commit();
+    ensureStructureFixups(*f.t.db);
+    ensureStructureFixups(*f.t.db); // there already: nothing to do
+    EXPECT_EQ(f.t.db->scalarInt(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'KEYLOCK'")), 1);
+}
