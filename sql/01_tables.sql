@@ -659,4 +659,19 @@ CREATE TABLE AHH (
     CONSTRAINT PK_AHH PRIMARY KEY (AUTOINC)
 );
 
+/* One row per report key that has been written (TABNAME 'TBL' or 'SVOD',
+   NTBL, LPU, PERIOD, GOD). Every writer that may add rows to a key updates
+   the key's row first, inside its own transaction, so that two writers of
+   one key never run at the same time. Older databases get the table at
+   their first write (the same definition in src/db/KeyLock.cpp). */
+CREATE TABLE KEYLOCK (
+    TABNAME  VARCHAR(8)   NOT NULL,
+    NTBL     INTEGER      NOT NULL,
+    LPU      VARCHAR(8)   NOT NULL,
+    PERIOD   VARCHAR(5)   NOT NULL,
+    GOD      INTEGER      NOT NULL,
+    STAMP    TIMESTAMP,
+    CONSTRAINT PK_KEYLOCK PRIMARY KEY (TABNAME, NTBL, LPU, PERIOD, GOD)
+);
+
 COMMIT;

@@ -5,6 +5,7 @@
 #include "common/Prompter.h"
 #include "consolidation/ConsolidationSql.h"
 #include "db/BatchScope.h"
+#include "db/KeyLock.h"
 #include "db/LookupSets.h"
 #include "db/Query.h"
 #include "db/Settings.h"
@@ -729,10 +730,16 @@ BuildResult Consolidator::build(const Target& target, RunState& run, const Optio
                 b.presenceMarks();
             }
             b.stopPoint();
-            if (rebuild)
+            if (rebuild) {
+                // Held until the build is committed or rolled back: another
+                // build or import of the key meanwhile fails at once instead
+                // of adding its rows next to these.
+                db::lockReportKey(s_.db, db::KeyRows::Svod, target.table.ntbl, b.lpu(), target.period.code,
+                                  target.year);
                 b.deleteKey();
-            else
+            } else {
                 b.copyExisting();
+            }
             progress.setPosition(25);
             b.stopPoint();
 
@@ -861,6 +868,7 @@ bool Consolidator::autocalc(const Target& target)
 void Consolidator::storeTerritoryLine(const Target& target)
 {
     db::BatchScope scope(s_.db);
+    db::lockReportKey(s_.db, db::KeyRows::Svod, target.table.ntbl, target.territory, target.period.code, target.year);
     Statement upd;
     upd << QStringLiteral("update svod s set ");
     for (int k = 1; k <= 30; ++k) {

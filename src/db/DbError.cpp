@@ -1,5 +1,7 @@
 #include "db/DbError.h"
 
+#include "db/KeyLock.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -28,21 +30,39 @@ ErrorKind classify(long code)
     }
 }
 
+namespace {
+
+// The kind of the primary code, or else of the first telling one.
+ErrorKind kindOf(long gdscode, const std::vector<long>& codes)
+{
+    ErrorKind kind = classify(gdscode);
+    for (long c : codes) {
+        if (kind != ErrorKind::Other)
+            break;
+        kind = classify(c);
+    }
+    return kind;
+}
+
+// "deadlock - update conflicts with concurrent update" and its kin mean
+// nothing to a user; whoever shows the message shows the program's text.
+QString shownText(ErrorKind kind, const QString& message)
+{
+    return kind == ErrorKind::LockConflict ? ConcurrentChangeText : message;
+}
+
+} // namespace
+
 DbError::DbError(long gdscode, const QString& message, long sqlcode, const std::vector<long>& codes)
-    : std::runtime_error(message.toStdString())
+    : std::runtime_error(shownText(kindOf(gdscode, codes), message).toStdString())
     , code_(gdscode)
     , sqlcode_(sqlcode)
-    , kind_(classify(gdscode))
-    , message_(message)
+    , kind_(kindOf(gdscode, codes))
+    , message_(shownText(kind_, message))
     , codes_(codes)
 {
     if (codes_.empty())
         codes_.push_back(gdscode);
-    for (long c : codes_) {
-        if (kind_ != ErrorKind::Other)
-            break;
-        kind_ = classify(c);
-    }
 }
 
 QString DbError::procedureText() const

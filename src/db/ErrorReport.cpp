@@ -73,6 +73,11 @@ ErrorReport describe(const db::DbError& error, bool connected)
         r.text = error.procedureText();
         return r;
     }
+    if (error.kind() == db::ErrorKind::LockConflict) {
+        r.text = error.message(); // the program's own words; number and explanation go to the log
+        r.icon = MessageIcon::Warning;
+        return r;
+    }
     r.text = explainDbError(error.code()) + QStringLiteral("\n\n") + numberLine(error.code())
         + QStringLiteral("\n\n") + error.message();
     return r;

@@ -2,7 +2,9 @@
 // What the application-wide error handler shows and logs for an error that
 // no window caught. Database errors get the dialog "Ошибка сервера БД
 // InterBase" (an explanation of the error number, the number and the
-// server's message) and a record in ErrorLog.txt of the program folder; a
+// server's message; for a lock or update conflict only the program's text
+// that another workstation is writing the data) and a record in
+// ErrorLog.txt of the program folder; a
 // lost connection while the database counted as connected ends the program;
 // any other error is shown in a warning box captioned "Ошибка".
 

@@ -4,6 +4,7 @@
 #include "common/Prompter.h"
 #include "db/BatchScope.h"
 #include "db/Database.h"
+#include "db/KeyLock.h"
 #include "db/Query.h"
 #include "db/Settings.h"
 
@@ -164,5 +165,6 @@ void ensureStructureFixups(Database& db)
             db.commit();
         }
     }
+    ensureKeyLockTable(db);
 }
 } // namespace vexa::db

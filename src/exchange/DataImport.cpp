@@ -200,6 +200,11 @@ struct DataImport::Impl {
             add(loader.write(r));
             return;
         }
+        // The keys are taken before the record's own savepoint, so that
+        // undoing a failed record does not give them up for the rest of the run.
+        loader.holdKey(r);
+        if (alias)
+            loader.holdKey(r, alias->a2.trimmed());
         // Several statements: the record is written whole or not at all.
         db::BatchScope one(db);
         WriteCount c = loader.write(r);
@@ -244,7 +249,9 @@ struct DataImport::Impl {
                 } catch (const RecordError& e) {
                     fail(record, {e.message()});
                 } catch (const db::DbError& e) {
-                    if (e.kind() == db::ErrorKind::LostConnection)
+                    // Another workstation writing the same key ends the run:
+                    // nothing of it is kept, the user repeats it later.
+                    if (e.kind() == db::ErrorKind::LostConnection || e.kind() == db::ErrorKind::LockConflict)
                         throw;
                     QStringList lines;
                     if (e.code() == ForeignKeyViolation)
@@ -425,9 +432,17 @@ ImportResult DataImport::run(const QString& file, const ImportSettings& settings
     try {
         run.run(file);
     } catch (...) {
-        // A lost connection or a failed commit: the run is over, the journal still tells.
+        // A lost connection, another workstation writing the same data or a
+        // failed commit: the run is over, the journal still tells.
         run.line(QStringLiteral("....."));
         run.line(QStringLiteral("Загрузка прервана из-за ошибки базы данных."));
+        try {
+            throw;
+        } catch (const db::DbError& e) {
+            if (e.kind() == db::ErrorKind::LockConflict)
+                run.line(e.message());
+        } catch (...) {
+        }
         appendJournal(QDir(settings.journalFolder).filePath(ImportJournalName),
                       QStringList{JournalSeparator, file, QStringLiteral("Дата загрузки: ") + run.now()} +
                           run.result.report);

@@ -4,6 +4,7 @@
 #include "common/Clock.h"
 #include "common/Progress.h"
 #include "common/Prompter.h"
+#include "db/DbError.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,6 +144,12 @@ MassImportResult MassImport::run(const QString& folder)
             outcome.counters = r.counters;
         } catch (const ImportRefused&) {
             outcome.problem = true; // the file went away meanwhile
+        } catch (const db::DbError& e) {
+            // Another workstation was writing the same data: this file is
+            // not loaded (its journal says why), the others go on.
+            if (e.kind() != db::ErrorKind::LockConflict)
+                throw;
+            outcome.problem = true;
         }
         QString target;
         const QString into = outcome.problem ? QDir(dated).filePath(FailureFolderName) : dated;

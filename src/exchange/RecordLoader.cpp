@@ -2,6 +2,7 @@
 
 #include "admin/Rights.h"
 #include "db/Database.h"
+#include "db/KeyLock.h"
 #include "db/Query.h"
 #include "db/Statement.h"
 
@@ -402,6 +403,9 @@ RecordLoader::Group& RecordLoader::group(const PreparedRecord& r, const QString&
                         QLatin1Char('|') + r.period + QLatin1Char('|') + QString::number(r.god);
     auto it = groups_.find(key);
     if (it == groups_.end()) {
+        // The key is held from its first record to the end of the run, so
+        // that no other writer adds rows between this look and the inserts.
+        db::lockReportKey(db_, r.isTbl() ? db::KeyRows::Tbl : db::KeyRows::Svod, r.ntbl, lpu, r.period, r.god);
         db::Query& q = statement(statementKey('G', r.table), [&] {
             db::Statement st(QStringLiteral("select first 1 1 from "));
             st.catalogueName(r.table->name);
@@ -421,6 +425,12 @@ RecordLoader::Group& RecordLoader::group(const PreparedRecord& r, const QString&
     lastGroupLpu_ = lpu;
     lastGroupPeriod_ = r.period;
     return it->second;
+}
+
+void RecordLoader::holdKey(const PreparedRecord& r, const QString& lpu)
+{
+    if (r.table->report)
+        group(r, lpu.isEmpty() ? r.lpu : lpu);
 }
 
 bool RecordLoader::rowExists(const PreparedRecord& r)

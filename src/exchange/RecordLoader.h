@@ -130,6 +130,10 @@ public:
 
     // Checks and decodes; throws RecordError.
     PreparedRecord prepare(const ExchangeRecord& record);
+    // Takes the report key of the record (under `lpu` when given) for the
+    // rest of the transaction, as the first write of the key would; throws
+    // db::DbError (kind LockConflict) while another writer holds it.
+    void holdKey(const PreparedRecord& record, const QString& lpu = QString());
     // Whether the row of a report record is already stored (the question's check).
     bool rowExists(const PreparedRecord& record);
     // Updates or inserts; with `lpu` the same record is written under that

@@ -3,6 +3,7 @@
 #include "common/BusyCursor.h"
 #include "common/Prompter.h"
 #include "db/BatchScope.h"
+#include "db/KeyLock.h"
 #include "db/Query.h"
 #include "db/Settings.h"
 #include "db/Statement.h"
@@ -656,6 +657,25 @@ bool TableModel::post(Row& row)
 {
     const int n = int(row.values.size());
     if (row.state == RowState::Insert) {
+        // With the key's lock, all or nothing: a refused row gives the key up at once.
+        db::BatchScope scope(s_.db);
+        const db::Value& ntbl = row.values[SNtbl];
+        const db::Value& lpu = row.values[SLpu];
+        const db::Value& period = row.values[SPeriod];
+        const db::Value& god = row.values[SGod];
+        if (!ntbl.isNull() && !lpu.isNull() && !period.isNull() && !god.isNull()) {
+            // No import or fill of the key runs meanwhile; the one line of a
+            // one-line table that another workstation stored since the grid
+            // was read is reported as a change made meanwhile, not doubled.
+            db::lockReportKey(s_.db, db::KeyRows::Tbl, int(ntbl.toInt()), lpu.toString(), period.toString(),
+                              int(god.toInt()));
+            if (!layout_.multiRow && !layout_.table.isList()
+                && s_.db.scalarInt(QStringLiteral("select count(*) from tbl where ntbl = ? and lpu = ? and period = ? "
+                                                  "and god = ? and \"ROW\" = ? and tipsvoda = 0"),
+                                   {ntbl, lpu, period, god, row.values[SRow]})
+                    > 0)
+                return false;
+        }
         db::Statement st(QStringLiteral("insert into tbl ("));
         for (int i = 0; i < n; ++i) {
             if (i)
@@ -670,6 +690,7 @@ bool TableModel::post(Row& row)
         }
         st << QStringLiteral(")");
         s_.db.execute(st.text(), st.params());
+        scope.commit();
         return true;
     }
     // Edit: set what changed, where every loaded value is still what was
@@ -851,8 +872,9 @@ int TableModel::fill(CommandSource source)
     const DataFilter filter = filter_;
     try {
         db::BatchScope scope(s_.db);
-        s_.db.execute(QStringLiteral("delete from tbl where ") + filter.where(), filter.params());
         const QString period = s_.periods.codeOfEntry(selection_.periodEntry).value_or(QString());
+        db::lockReportKey(s_.db, db::KeyRows::Tbl, layout_.table.ntbl, lpuForNewRows(), period, selection_.year);
+        s_.db.execute(QStringLiteral("delete from tbl where ") + filter.where(), filter.params());
         QString sql = QStringLiteral("insert into tbl (ntbl, period, god, lpu, \"ROW\") "
                                      "select cast(? as integer), cast(? as varchar(5)), cast(? as integer), "
                                      "cast(? as varchar(8)), a from \"ROWS\" where tbl = ?");

@@ -1,6 +1,7 @@
 #include "common/Clock.h"
 #include "common/ScriptedPrompter.h"
 #include "db/ErrorReport.h"
+#include "db/KeyLock.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -34,9 +35,12 @@ TEST(ErrorReport, WhatTheHandlerShows)
          std::make_exception_ptr(DbError(335544721, "Unable to complete network request to host \"h\"")), false,
          DbErrorCaption, "~Unable to complete network request", false, true},
         {"known number: explanation, number, server message",
-         std::make_exception_ptr(DbError(335544345, "lock conflict on no wait transaction")), true, DbErrorCaption,
-         explainDbError(335544345) + "\n\nНомер ошибки: 335544345\n\nlock conflict on no wait transaction", false,
+         std::make_exception_ptr(DbError(335544347, "validation error for column \"GOD\"")), true, DbErrorCaption,
+         explainDbError(335544347) + "\n\nНомер ошибки: 335544347\n\nvalidation error for column \"GOD\"", false,
          true},
+        {"lock conflict: the program's words only",
+         std::make_exception_ptr(DbError(335544345, "lock conflict on no wait transaction")), true, DbErrorCaption,
+         db::ConcurrentChangeText, false, true},
         {"unknown number: the general text", std::make_exception_ptr(DbError(335540000, "odd")), true,
          DbErrorCaption, "Сервер БД InterBase вернул ошибку.\n\nНомер ошибки: 335540000\n\nodd", false, true},
         {"exception raised in a procedure: its own text",
@@ -83,7 +87,7 @@ TEST(ErrorReport, DatabaseErrorsAreLoggedWithTheirTime)
     EXPECT_TRUE(text.startsWith("05.03.2024 14:07:09  Номер ошибки: 335544336")) << text.toStdString();
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_FALSE(bytes.contains("\n\n")) << "every line ends with CR LF";
-    EXPECT_TRUE(text.contains("deadlock"));
+    EXPECT_TRUE(text.contains(db::ConcurrentChangeText)); // a conflict in the program's words
     EXPECT_TRUE(text.contains("335544741"));
     EXPECT_FALSE(text.contains("not a database error"));
 }

@@ -200,3 +200,13 @@ TEST(StructureUpgrade, FixupsWidenTheUserColumns)
     EXPECT_EQ(f.t.db->scalarText(QStringLiteral("select f from ust3 where autoinc = 1")), edit);
     EXPECT_EQ(f.t.db->scalarText(QStringLiteral("select g from ust3 where autoinc = 1")), view);
 }
+
+TEST(StructureUpgrade, FixupsAddTheKeyLockTable)
+{
+    Fixture f;
+    f.t.db->execute(QStringLiteral("drop table KEYLOCK"));
+    f.t.db->commit();
+    ensureStructureFixups(*f.t.db);
+    ensureStructureFixups(*f.t.db); // there already: nothing to do
+    EXPECT_EQ(f.t.db->scalarInt(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'KEYLOCK'")), 1);
+}

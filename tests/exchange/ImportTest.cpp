@@ -191,7 +191,10 @@ TEST_F(ImportTest, HostileDataFilesChangeNothingButTheirRows)
         EXPECT_EQ(r.counters.errors, c.errors);
         EXPECT_EQ(!r.failure.isEmpty(), c.structureFault);
         const QStringList changed = changedTables(before, fingerprint(*fresh.db));
-        EXPECT_EQ(changed, c.added ? QStringList{QStringLiteral("TBL")} : QStringList()) << changed.join(QLatin1Char(' ')).toStdString();
+        // Rows written leave their key's lock row behind, nothing else.
+        const QStringList expected =
+            c.added ? QStringList{QStringLiteral("KEYLOCK"), QStringLiteral("TBL")} : QStringList();
+        EXPECT_EQ(changed, expected) << changed.join(QLatin1Char(' ')).toStdString();
         // The stored row of the same table, year 2025, is untouched by any case.
         EXPECT_EQ(fresh.db->scalarInt(QStringLiteral("select count(*) from tbl where god = 2025 and n1 = 5")), 1);
         if (c.added) {

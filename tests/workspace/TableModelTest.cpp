@@ -3,6 +3,7 @@
 #include "WorkspaceFixture.h"
 
 #include "admin/Rights.h"
+#include "db/KeyLock.h"
 
 using namespace vexa;
 using namespace vexa::workspace;
@@ -448,6 +449,36 @@ TEST_F(ConflictTest, LockedRecordTellsWhatWasNotSavedAndReloads)
     EXPECT_FALSE(model().isEditing());
     EXPECT_EQ(model().rowCount(), 6);
     second->rollbackRetaining();
+}
+
+TEST_F(ConflictTest, NewLineOfAOneLineTableIsNeverDoubled)
+{
+    db().execute(QStringLiteral("delete from tbl where ntbl = 1 and god = 2027"));
+    load(1, QStringLiteral("III квартал"), 2027);
+    auto second = other();
+
+    // an import on the other workstation holds the key: refused, nothing stored
+    db::lockReportKey(*second, db::KeyRows::Tbl, 1, QStringLiteral("170201"), QStringLiteral("III"), 2027);
+    int r = model().fill(CommandSource::Grid);
+    ASSERT_TRUE(model().setData(cell(r, "N2"), QStringLiteral("12,5")));
+    EXPECT_FALSE(model().submit());
+    ASSERT_EQ(prompter_.messages().size(), 1);
+    EXPECT_TRUE(prompter_.messages()[0].startsWith(ConflictSaveText)) << prompter_.messages()[0].toStdString();
+    EXPECT_EQ(count(QStringLiteral("ntbl = 1 and god = 2027")), 0);
+    second->rollbackRetaining();
+
+    // the other workstation stored the line since the grid was read: told, not doubled
+    prompter_.clear();
+    r = model().fill(CommandSource::Grid);
+    ASSERT_TRUE(model().setData(cell(r, "N2"), QStringLiteral("12,5")));
+    second->execute(QStringLiteral("insert into tbl (ntbl, lpu, period, god, \"ROW\", tipsvoda, n2) "
+                                   "values (1, '170201', 'III', 2027, '001', 0, 7)"),
+                    {}, /*commit=*/true);
+    EXPECT_FALSE(model().submit());
+    ASSERT_EQ(prompter_.messages().size(), 1);
+    EXPECT_TRUE(prompter_.messages()[0].startsWith(ConflictSaveText));
+    EXPECT_EQ(count(QStringLiteral("ntbl = 1 and god = 2027")), 1);
+    EXPECT_EQ(model().rowCount(), 1); // reloaded: the other workstation's line
 }
 
 TEST_F(ConflictTest, RecordChangedMeanwhileIsNotOverwritten)

@@ -259,6 +259,10 @@ int runCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         }
         return it->second.handler(parsed, out, err);
     } catch (const db::DbError& e) {
+        if (e.kind() == db::ErrorKind::LockConflict) { // the program's own words, no server code
+            err << e.message() << "\n";
+            return 1;
+        }
         err << "Ошибка базы данных";
         if (e.code())
             err << " (" << e.code() << ")";
