@@ -542,9 +542,4 @@ UPDATE TBL SET N5 = (SELECT SUM(R.N5) FROM TBL R
 UPDATE TBL SET N6 = N5 / N4
   WHERE NTBL = 400 AND LPU = '170401' AND GOD = 2026 AND PERIOD = 'год' AND "ROW" = '001';
 
-/* A row left behind by an institution that was closed and removed from
-   the territory reference: the search for stray records finds it. */
-INSERT INTO TBL (NTBL, LPU, PERIOD, GOD, "ROW", TIPSVODA, N1, N2, N3, N4)
-  VALUES (21, '170106', '01', 2026, '001', 0, 120, 80, 40, 15);
-
 COMMIT;

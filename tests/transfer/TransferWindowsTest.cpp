@@ -249,6 +249,10 @@ TEST_F(TransferWindows, ListsShowTheirCountsAndGoToATable)
 
 TEST_F(TransferWindows, StrayRecordsAreFoundAndDeleted)
 {
+    // A row left behind by an institution removed from the reference.
+    db().execute(QStringLiteral("insert into tbl (ntbl, lpu, period, god, \"ROW\", tipsvoda, n1) "
+                                "values (21, '170106', '01', 2026, '001', 0, 120)"),
+                 {}, true);
     whenShown<StrayRecordsDialog>([&](StrayRecordsDialog& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Поиск \"лишних\" записей"));
         EXPECT_TRUE(cutTexts(&d).isEmpty()) << cutTexts(&d).join(QStringLiteral(" | ")).toStdString();
