@@ -61,8 +61,9 @@ INSERT INTO TBLNAME (TBLNAME, FORMKOD, TBLKOD, NTBL, B, VIDSVODA, KOLROW, FROMTB
 INSERT INTO TBLNAMES (TBLNAME, FORMKOD, TBLKOD, NTBL, B, VIDSVODA, KOLROW, FROMTBL, ORDERSP)
   VALUES ('010', '0160000', '002900', '009', 'Коечный фонд стационаров всех типов (круглосуточные и дневные)', 'свод:_сумма', '6', '002;003', NULL);
 
-/* Data of table 002 may be copied or moved to table 003. */
+/* Data of table 002 may be copied or moved to table 003, and back. */
 INSERT INTO MOVE (AUTOINC, A, B) VALUES (GEN_ID(GEN_COLUMNS_ID, 1), '002', '003');
+INSERT INTO MOVE (AUTOINC, A, B) VALUES (GEN_ID(GEN_COLUMNS_ID, 1), '003', '002');
 
 /* ---------------------------------------------------------------- 001 */
 INSERT INTO COLUMNS (AUTOINC, TBL, ENG, RUS, NSTR, SPR, NOEMP, COUNTAS, DECIMAL_FM, FORMULA) VALUES (GEN_ID(GEN_COLUMNS_ID, 1), 1, 'period_', 'Период=70', NULL, NULL, '+', NULL, '0', NULL);

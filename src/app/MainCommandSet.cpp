@@ -89,6 +89,14 @@ MainCommandSet::MainCommandSet(QWidget* window) : QObject(window)
         {MainCommand::Administrator, "actAdministrator", QStringLiteral("&Администратор"), {}, {}},
         {MainCommand::ChangeUser, "actChangeUser", QStringLiteral("Смена поль&зователя"), {}, {}},
         {MainCommand::ChangePassword, "actChangePassword", QStringLiteral("Смена паро&ля"), {}, {}},
+        {MainCommand::CopyData, "actCopyData", QStringLiteral("С&копировать данные..."),
+         QKeySequence(Qt::CTRL | Qt::Key_C), {}},
+        {MainCommand::MoveData, "actMoveData", QStringLiteral("&Перенести данные..."), {}, {}},
+        {MainCommand::ReportersList, "actListLPU", QStringLiteral("Список отчитавшихся территорий"), {},
+         QStringLiteral("Территории, представившие данные текущей таблицы за отчетный период")},
+        {MainCommand::FilledTablesList, "actListTbl", QStringLiteral("Список заполненных таблиц"),
+         QKeySequence(Qt::CTRL | Qt::Key_F3), QStringLiteral("Таблицы темы, заполненные территорией за отчетный период")},
+        {MainCommand::StrayRecords, "actUnnecRec", QStringLiteral("Поиск \"&лишних\" записей"), {}, {}},
     };
     for (const Spec& spec : specs) {
         auto* a = new QAction(spec.text, window);

@@ -43,7 +43,7 @@ MainMenus::MainMenus(QMainWindow* window, const MainCommandSet& c)
     exit = makeAction(window, QStringLiteral("actExit"), QStringLiteral("Вы&ход"),
                       QStringLiteral("Завершение работы программы"));
     const std::initializer_list<MainCommand> tableGroups[] = {
-        {MainCommand::Fill, MainCommand::Clear},
+        {MainCommand::Fill, MainCommand::CopyData, MainCommand::MoveData, MainCommand::Clear},
         {MainCommand::Control, MainCommand::InterFormControl, MainCommand::InterYearControl, MainCommand::Autocalc,
          MainCommand::AutocalcCell, MainCommand::ShowFormula},
         {MainCommand::ExportWord, MainCommand::ExportExcel, MainCommand::ExportHtml},
@@ -62,6 +62,9 @@ MainMenus::MainMenus(QMainWindow* window, const MainCommandSet& c)
     analysis = addMenu(window, QStringLiteral("&Анализ"), QStringLiteral("menuAnalysis"));
     analysis->addAction(c[MainCommand::Svod]);
     analysis->addMenu(c.consolidationMenu());
+    analysis->addSeparator();
+    analysis->addAction(c[MainCommand::ReportersList]);
+    analysis->addAction(c[MainCommand::FilledTablesList]);
     // &Обмен
     exchange = addMenu(window, QStringLiteral("&Обмен"), QStringLiteral("menuExchange"));
     exchange->addAction(c[MainCommand::ExportData]);
@@ -76,6 +79,10 @@ MainMenus::MainMenus(QMainWindow* window, const MainCommandSet& c)
     service->addSeparator();
     service->addAction(c[MainCommand::Settings]);
     service->addAction(c[MainCommand::ExportStructure]); // the "Служебные функции" item, never visible
+    // "&База данных", never shown: the search for stray records.
+    QMenu* database = addMenu(window, QStringLiteral("&База данных"), QStringLiteral("menuDatabase"));
+    database->addAction(c[MainCommand::StrayRecords]);
+    database->menuAction()->setVisible(false);
     for (QMenu* menu : {analysis, exchange, service})
         menu->menuAction()->setVisible(false);
 

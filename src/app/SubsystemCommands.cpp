@@ -7,6 +7,7 @@
 #include "documents/DocumentCommands.h"
 #include "exchange/ExchangeCommands.h"
 #include "settings/SettingsCommands.h"
+#include "transfer/TransferCommands.h"
 
 namespace vexa::app {
 
@@ -19,6 +20,7 @@ void installSubsystemCommands(MainWindow& window, exchange::MassImportDialog& ma
     documents::installDocumentCommands(window, bench);
     settings::installSettingsCommands(window, bench);
     consolidation::installConsolidationCommands(window, bench, {consolidationLinks(window, bench)});
+    transfer::installTransferCommands(window, bench);
 }
 
 } // namespace vexa::app

@@ -47,6 +47,12 @@ enum class MainCommand {
     Administrator,    // "&Администратор"
     ChangeUser,       // "Смена поль&зователя"
     ChangePassword,   // "Смена паро&ля"
+    // Copy, move and lists.
+    CopyData,         // "С&копировать данные..." (Ctrl+C)
+    MoveData,         // "&Перенести данные..."
+    ReportersList,    // "Список отчитавшихся территорий"
+    FilledTablesList, // "Список заполненных таблиц" (Ctrl+F3)
+    StrayRecords,     // "Поиск \"&лишних\" записей" (never visible)
 };
 
 // Whether a command is shown and usable, and the hint it shows; no hint:

@@ -310,6 +310,15 @@ int TableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(layout_.columns.size());
 }
 
+std::vector<db::Value> TableModel::rowKey(int row) const
+{
+    if (row < 0 || row >= int(rows_.size()))
+        return {};
+    const Row& r = rows_[std::size_t(row)];
+    const std::vector<db::Value>& v = r.original.empty() ? r.values : r.original;
+    return std::vector<db::Value>(v.begin(), v.begin() + std::min<std::size_t>(KeySlots, v.size()));
+}
+
 const db::Value& TableModel::cell(int row, int column) const
 {
     const int slot = slots_[std::size_t(column)];

@@ -173,6 +173,9 @@ public:
     void revert() override;
 
     RowState rowState(int row) const;
+    // The stored report key of a shown row (NTBL, LPU, PERIOD, GOD, ROW,
+    // TIPSVODA, as the row was read or last saved); empty for no such row.
+    std::vector<db::Value> rowKey(int row) const;
     int editingRow() const { return editing_; }
     bool isEditing() const { return editing_ >= 0; }
     // Before leaving the table: a pending edit whose period fits is saved or

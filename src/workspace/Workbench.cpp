@@ -181,6 +181,19 @@ CommandStates Workbench::commandStates() const
         set(id, true, true);
     set(MainCommand::ExportStructure, false, true);
 
+    // Copy and move: always in the yearly theme, else with a row to start from.
+    const bool transferOn = loaded && (medstat || facts_.rows > 0);
+    set(MainCommand::CopyData, true, transferOn,
+        transferOn ? QStringLiteral("Копирование данных текущей таблицы на другую территорию или на другой "
+                                    "отчетный период")
+                   : NeedsRowsHint);
+    set(MainCommand::MoveData, true, transferOn,
+        transferOn ? QStringLiteral("Перенос данных текущей таблицы на другую территорию или на друой отчетный период")
+                   : NeedsRowsHint);
+    set(MainCommand::ReportersList, true, view);
+    set(MainCommand::FilledTablesList, true, loaded);
+    set(MainCommand::StrayRecords, false, true);
+
     const UserCommandStates users = userCommandStates(rights_.isAdministrator(), passwordSystemOn_);
     set(MainCommand::Administrator, true, users.administrator.enabled, users.administrator.hint);
     set(MainCommand::ChangeUser, true, users.changeUser.enabled, users.changeUser.hint);

@@ -14,6 +14,7 @@ set(_layers
   "control"
   "settings"
   "exchange"
+  "transfer"
   "arrays,outside,structure"
   "app")
 

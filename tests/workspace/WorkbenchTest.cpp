@@ -27,7 +27,7 @@ protected:
         shared_.open(test::sharedDemoDatabase());
         bench_.catalog().load(test::sharedDemoDatabase());
         session_.logIn(admin::Rights::passwordSystemOff());
-        for (int c = int(MainCommand::Control); c <= int(MainCommand::ChangePassword); ++c)
+        for (int c = int(MainCommand::Control); c <= int(MainCommand::StrayRecords); ++c)
             bench_.setAttached(MainCommand(c));
         chooseTheme(QStringLiteral("010"));
         bench_.setTableFacts({true, true, 3, 4, 1});
@@ -128,6 +128,36 @@ TEST_F(WorkbenchRules, CommandsWithoutWorkStayHidden)
         const bool own = command <= MainCommand::NextTable;
         EXPECT_EQ(st.visible, own) << int(command);
     }
+}
+
+TEST_F(WorkbenchRules, CopyAndMoveNeedARowOutsideTheme999)
+{
+    const QString copyHint =
+        QStringLiteral("Копирование данных текущей таблицы на другую территорию или на другой отчетный период");
+    const QString moveHint =
+        QStringLiteral("Перенос данных текущей таблицы на другую территорию или на друой отчетный период");
+    struct Case {
+        const char* theme;
+        bool loaded;
+        int rows;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"010", true, 3, true},
+        {"010", true, 0, false},
+        {"999", true, 0, true},
+        {"999", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.theme << c.loaded << c.rows);
+        chooseTheme(QString::fromLatin1(c.theme));
+        bench_.setTableFacts({c.loaded, c.loaded, c.rows, 4, 1});
+        EXPECT_EQ(state(MainCommand::CopyData), (CommandState{true, c.enabled, c.enabled ? copyHint : NeedsRowsHint}));
+        EXPECT_EQ(state(MainCommand::MoveData), (CommandState{true, c.enabled, c.enabled ? moveHint : NeedsRowsHint}));
+    }
+    // The search for stray records has no visible menu.
+    EXPECT_FALSE(state(MainCommand::StrayRecords).visible);
+    EXPECT_TRUE(state(MainCommand::FilledTablesList).visible);
 }
 
 TEST_F(WorkbenchRules, GroupTablesTurnTheConsolidationIntoItsVariants)

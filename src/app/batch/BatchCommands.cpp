@@ -4,6 +4,7 @@
 #include "control/ControlBatch.h"
 #include "documents/DocumentBatch.h"
 #include "exchange/ExchangeBatch.h"
+#include "transfer/TransferBatch.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/ScriptRunner.h"
@@ -190,6 +191,7 @@ Registry commands()
     documents::addDocumentCommands(r);
     consolidation::addConsolidationCommands(r);
     exchange::addExchangeCommands(r);
+    transfer::addTransferCommands(r);
     return r;
 }
 
