@@ -31,6 +31,12 @@
 #include "exchange/StructureTablesDialog.h"
 #include "exchange/ThemeTablesDialog.h"
 #include "settings/SettingsDialog.h"
+#include "transfer/ColumnChoiceDialog.h"
+#include "transfer/FilledTablesWindow.h"
+#include "transfer/MoveDialog.h"
+#include "transfer/ReportersWindow.h"
+#include "transfer/StrayRecordsDialog.h"
+#include "transfer/YearlyMoveDialog.h"
 #include "workspace/Periods.h"
 #include "workspace/TableCatalog.h"
 
@@ -334,6 +340,24 @@ TEST_F(WindowSizes, NoTextIsCutAtTheDefaultSize)
          [this]() {
              return std::make_unique<settings::SettingsDialog>(configContext(), settings::ConfigMode::Full);
          }},
+        {"MoveDialog",
+         [this]() {
+             return std::make_unique<transfer::MoveDialog>(
+                 w->workbench(), transfer::TransferMode::Copy,
+                 transfer::TransferSource{2, QStringLiteral("170401"), QStringLiteral("I"), 2026});
+         }},
+        {"ColumnChoiceDialog",
+         [this]() {
+             return std::make_unique<transfer::ColumnChoiceDialog>(db(), *settingsStore, 2, 2026, prompter);
+         }},
+        {"YearlyMoveDialog",
+         [this]() {
+             return std::make_unique<transfer::YearlyMoveDialog>(w->workbench(), transfer::TransferMode::Move, [] {});
+         }},
+        {"ReportersWindow", [this]() { return std::make_unique<transfer::ReportersWindow>(w->workbench()); }},
+        {"FilledTablesWindow",
+         [this]() { return std::make_unique<transfer::FilledTablesWindow>(w->workbench(), [](int) { return true; }); }},
+        {"StrayRecordsDialog", [this]() { return std::make_unique<transfer::StrayRecordsDialog>(w->workbench()); }},
     };
 
     QSet<QString> listed = BaseClasses;

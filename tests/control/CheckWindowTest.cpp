@@ -247,16 +247,15 @@ TEST(CheckWindowCount, AutocalcComputesCommitsAndCloses)
 
     const QString formula = db.scalarText("select a2 from pokazc where a1 = '02000004'");
     {
-        // a failing formula ends the run with the server's message and keeps nothing of it
+        // a formula the server cannot evaluate is named in a warning; the others are still computed
         db.execute("update pokazc set a2 = 'это не формула' where a1 = '02000004'", {}, true);
         CheckDialog w(c);
         w.show();
         w.runClick();
         ASSERT_EQ(prompter.shown().size(), 1u);
-        EXPECT_EQ(prompter.shown()[0].caption, DbErrorCaption);
+        EXPECT_NE(prompter.shown()[0].caption, DbErrorCaption);
         EXPECT_TRUE(prompter.shown()[0].text.contains(QStringLiteral("02000004"))) << prompter.shown()[0].text.toStdString();
-        EXPECT_EQ(total(), 1260);
-        EXPECT_TRUE(w.isVisible());
+        EXPECT_NE(total(), 1260);
         EXPECT_EQ(releases, 1);
         db.rollbackRetaining();
     }

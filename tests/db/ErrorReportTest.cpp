@@ -113,5 +113,6 @@ TEST(ErrorReport, LogShowsNoControlCharacters)
     appendErrorLog(dir.path(), QStringLiteral("значение \x1b[2J\x07 и\tтаб"), QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
     QFile log(dir.filePath("ErrorLog.txt"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(log.readAll()), QStringLiteral("01.01.2024 00:00:00  значение ?[2J? и\tтаб\n"));
+    EXPECT_EQ(QStringDecoder("windows-1251").decode(log.readAll()),
+              QStringLiteral("01.01.2024 00:00:00  значение ?[2J? и\tтаб\r\n"));
 }
