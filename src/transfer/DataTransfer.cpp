@@ -3,6 +3,7 @@
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "db/BatchScope.h"
+#include "db/KeyLock.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Settings.h"
@@ -200,6 +201,11 @@ TransferOutcome DataTransfer::run(const TransferRequest& r)
     out.successor = successor && *successor == r.targetLpu.trimmed();
 
     db::BatchScope work(db_);
+    // Both keys are held until the copy or move commits: another
+    // workstation writing either of them meanwhile is refused.
+    db::lockReportKey(db_, db::KeyRows::Tbl, r.targetTable, r.targetLpu, period, r.targetYear);
+    if (move)
+        db::lockReportKey(db_, db::KeyRows::Tbl, r.sourceTable, r.sourceLpu, sourcePeriod, r.sourceYear);
     progress_.setMaximum(100);
     progress_.setPosition(0);
 

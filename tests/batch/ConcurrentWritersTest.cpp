@@ -261,3 +261,61 @@ TEST_F(ConcurrentWritersTest, ImportOfConsolidatedDataAndConsolidationOfTheSameK
     }
     report("import of consolidated data + consolidation", conflicts);
 }
+
+TEST_F(ConcurrentWritersTest, CopyAndCopyIntoTheSameKey)
+{
+    // Table 2 keeps one set of rows per key (it is no list table), so a
+    // second copy must never add its rows to the first one's.
+    const QString from = QStringLiteral("170101");
+    const QString period = QStringLiteral("I");
+    const QString toYear = QStringLiteral("2024");
+    db_->execute(QStringLiteral("delete from tbl where ntbl = 2 and lpu = ? and period = ? and god = ?"),
+                 {from, period, Year.toInt()});
+    for (const char* row : {"001", "002", "003"})
+        db_->execute(QStringLiteral("insert into tbl (ntbl, lpu, period, god, \"ROW\", tipsvoda, n1) "
+                                    "values (2, ?, ?, ?, ?, 0, 7)"),
+                     {from, period, Year.toInt(), QString::fromLatin1(row)});
+    db_->commit();
+
+    const QStringList copy{QStringLiteral("copy"),      name_,  QStringLiteral("--table"),     QStringLiteral("2"),
+                           QStringLiteral("--lpu"),     from,   QStringLiteral("--period"),    period,
+                           QStringLiteral("--year"),    Year,   QStringLiteral("--to-table"),  QStringLiteral("2"),
+                           QStringLiteral("--to-lpu"),  Institution, QStringLiteral("--to-period"), period,
+                           QStringLiteral("--to-year"), toYear};
+    auto targetRows = [&] {
+        db_->commit();
+        return db_->scalarInt(QStringLiteral("select count(*) from tbl where ntbl = 2 and lpu = ? and period = ? "
+                                             "and god = ?"),
+                              {Institution, period, toYear.toInt()});
+    };
+    auto clearTarget = [&] {
+        db_->execute(QStringLiteral("delete from tbl where ntbl = 2 and lpu = ? and period = ? and god = ?"),
+                     {Institution, period, toYear.toInt()});
+        db_->execute(QStringLiteral("delete from keylock where lpu = ? and god = ?"), {Institution, toYear.toInt()});
+        db_->commit();
+    };
+    clearTarget();
+    const Outcome first = runOne(copy);
+    ASSERT_EQ(first.rc, 0) << first.out.toStdString() << first.err.toStdString();
+    const std::int64_t single = targetRows();
+    ASSERT_EQ(single, 3);
+
+    int refusals = 0;
+    for (int round = 1; round <= Rounds; ++round) {
+        clearTarget();
+        const auto runs = together(copy, copy);
+        for (const Outcome* r : {&runs.first, &runs.second}) {
+            const QString all = r->out + r->err;
+            // the loser either found the key taken or, coming after, found the rows there
+            const bool refused = r->rc != 0
+                && (r->err.contains(db::ConcurrentChangeText) || r->err.contains(QStringLiteral("уже присутствуют")));
+            refusals += r->rc != 0;
+            EXPECT_TRUE(r->rc == 0 || refused) << "round " << round << ", rc " << r->rc << "\n" << all.toStdString();
+            for (const char* raw : {"deadlock", "update conflict", "lock conflict", "concurrent update"})
+                EXPECT_FALSE(all.contains(QLatin1String(raw), Qt::CaseInsensitive))
+                    << "round " << round << ": " << all.toStdString();
+        }
+        ASSERT_EQ(targetRows(), single) << "round " << round;
+    }
+    report("copy + copy", refusals);
+}
