@@ -8,6 +8,11 @@
 #include "exchange/DataExportDialog.h"
 #include "exchange/DataImportDialog.h"
 #include "settings/SettingsDialog.h"
+#include "transfer/FilledTablesWindow.h"
+#include "transfer/MoveDialog.h"
+#include "transfer/ReportersWindow.h"
+#include "transfer/StrayRecordsDialog.h"
+#include "transfer/YearlyMoveDialog.h"
 
 #include <QAction>
 #include <QTimer>
@@ -35,6 +40,11 @@ bool openWindowOnStart(MainWindow& window, const QString& formName)
         {control::InterYearCheckDialogName, MainCommand::InterYearControl, true},
         {exchange::DataExportDialogName, MainCommand::ExportData, false},
         {exchange::DataImportDialogName, MainCommand::ImportData, false},
+        {transfer::MoveDialogName, MainCommand::CopyData, false},
+        {transfer::YearlyMoveDialogName, MainCommand::CopyData, true},
+        {transfer::ReportersWindowName, MainCommand::ReportersList, false},
+        {transfer::FilledTablesWindowName, MainCommand::FilledTablesList, false},
+        {transfer::StrayRecordsDialogName, MainCommand::StrayRecords, false},
     };
     for (const Opening& o : openings) {
         if (o.formName != formName)

@@ -66,7 +66,7 @@ void FilledTablesWindow::refresh()
             {lpu});
         const std::optional<QString> period = bench_.periods().conditionCode(bench_.periodName());
         const int year = bench_.year();
-        parameters_->setText(QStringLiteral("Параметры: ") + name + QStringLiteral(", ") + period.value_or(QString())
+        parameters_->setText(QStringLiteral("Параметры: ") + name + QStringLiteral(", ") + period.value_or(QString()).trimmed()
                              + QStringLiteral(", ") + QString::number(year));
         const workspace::TableInfo* table = bench_.table();
         const workspace::ThemeInfo* theme = bench_.theme();

@@ -3,6 +3,7 @@
 #include "common/Prompter.h"
 #include "db/BatchScope.h"
 #include "db/Database.h"
+#include "db/KeyLock.h"
 #include "db/Query.h"
 #include "db/Statement.h"
 #include "workspace/AccessRights.h"
@@ -84,13 +85,24 @@ TransferOutcome YearlyTransfer::run(const YearlyRequest& r)
     const QString from = isConsolidatedTerritory(db_, sourceLpu) ? QStringLiteral("SVOD") : QStringLiteral("TBL");
     const QString to = isConsolidatedTerritory(db_, targetLpu) ? QStringLiteral("SVOD") : QStringLiteral("TBL");
 
+    db::BatchScope work(db_);
+    // Every target key (and, for a move, every source key) is held until
+    // the work commits: another workstation writing one of them meanwhile
+    // is refused, and this one is refused while another holds them.
+    const db::KeyRows toRows = to == QLatin1String("SVOD") ? db::KeyRows::Svod : db::KeyRows::Tbl;
+    const db::KeyRows fromRows = from == QLatin1String("SVOD") ? db::KeyRows::Svod : db::KeyRows::Tbl;
+    for (int n : tables) {
+        db::lockReportKey(db_, toRows, n, targetLpu, YearPeriodCode, r.year);
+        if (move)
+            db::lockReportKey(db_, fromRows, n, sourceLpu, YearPeriodCode, r.year);
+    }
+
     if (countRows(db_, from, tables, sourceLpu, r.year) == 0) {
         prompter_.message(caption::Message, text::NoSourceData, MessageIcon::Error);
         out.result = Result::NoData;
         return out;
     }
 
-    db::BatchScope work(db_);
     if (countRows(db_, to, tables, targetLpu, r.year) > 0) {
         const QString verb = move ? QStringLiteral("перенести") : QStringLiteral("скопировать");
         const QString noun = move ? QStringLiteral("переноса") : QStringLiteral("копирования");

@@ -257,7 +257,8 @@ struct Opened {
 };
 
 // Shared parts of other windows, opened through each window made of them.
-const QSet<QString> BaseClasses = {QStringLiteral("ControlWindow"), QStringLiteral("ExportFileWindow")};
+const QSet<QString> BaseClasses = {QStringLiteral("ControlWindow"), QStringLiteral("ExportFileWindow"),
+                                   QStringLiteral("CheckListDialog")};
 
 } // namespace
 

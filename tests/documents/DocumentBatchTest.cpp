@@ -5,6 +5,7 @@
 #include "documents/DocumentBatch.h"
 #include "documents/Spreadsheet.h"
 #include "documents/TextDocument.h"
+#include "support/BatchRun.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -17,10 +18,7 @@ using namespace vexa::documents;
 
 namespace {
 
-struct BatchRun {
-    int rc;
-    QString out, err;
-};
+using BatchRun = vexa::test::BatchOutcome;
 
 BatchRun document(const QString& db, const QStringList& options)
 {
@@ -36,12 +34,7 @@ BatchRun document(const QString& db, const QStringList& options)
         else
             a.options.insert(name, options[++i]);
     }
-    BatchRun r;
-    QTextStream out(&r.out), err(&r.err);
-    r.rc = c.handler(a, out, err);
-    out.flush();
-    err.flush();
-    return r;
+    return vexa::test::runBatch(c, a);
 }
 
 } // namespace

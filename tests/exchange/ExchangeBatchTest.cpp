@@ -9,6 +9,7 @@
 #include "documents/DocumentBatch.h"
 #include "exchange/ExchangeBatch.h"
 #include "exchange/MassImport.h"
+#include "support/BatchRun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,14 +19,7 @@ using namespace vexa;
 using namespace vexa::exchange;
 using namespace vexa::test;
 
-namespace {
-
-struct Outcome {
-    int rc = -1;
-    QString out, err;
-};
-
-} // namespace
+using Outcome = BatchOutcome;
 
 class ExchangeBatchTest : public ExchangeFixture {
 protected:
@@ -40,16 +34,7 @@ protected:
     Outcome run(const QString& command, const QStringList& positional, const QMap<QString, QString>& options = {},
             const QStringList& flags = {})
     {
-        batch::Args a;
-        a.positional = positional;
-        a.options = options;
-        a.flags = flags;
-        Outcome r;
-        QTextStream out(&r.out), err(&r.err);
-        r.rc = commands_.at(command).handler(a, out, err);
-        out.flush();
-        err.flush();
-        return r;
+        return runBatch(commands_, command, positional, options, flags);
     }
 
     batch::Registry commands_;

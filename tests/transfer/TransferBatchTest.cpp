@@ -7,19 +7,13 @@
 #include "db/Settings.h"
 #include "transfer/DataLists.h"
 #include "transfer/DataTransfer.h"
+#include "support/BatchRun.h"
 #include "transfer/TransferBatch.h"
 
 using namespace vexa;
 using namespace vexa::test;
 
-namespace {
-
-struct Outcome {
-    int rc = -1;
-    QString out, err;
-};
-
-} // namespace
+using Outcome = BatchOutcome;
 
 class TransferBatchTest : public TransferFixture {
 protected:
@@ -27,16 +21,7 @@ protected:
 
     Outcome run(const QString& command, const QMap<QString, QString>& options, const QStringList& flags = {})
     {
-        batch::Args a;
-        a.positional = {t_.path};
-        a.options = options;
-        a.flags = flags;
-        Outcome r;
-        QTextStream out(&r.out), err(&r.err);
-        r.rc = commands_.at(command).handler(a, out, err);
-        out.flush();
-        err.flush();
-        return r;
+        return runBatch(commands_, command, {t_.path}, options, flags);
     }
 
     static QMap<QString, QString> key(const QString& lpu, const QString& period, const QString& toLpu,

@@ -232,6 +232,8 @@ TEST_F(TransferWindows, ListsShowTheirCountsAndGoToATable)
     ASSERT_NE(filled, nullptr);
     EXPECT_EQ(filled->windowTitle(), QStringLiteral("Список заполненных таблиц в разрезе периода и территории"));
     EXPECT_TRUE(filled->parameters()->text().startsWith(QStringLiteral("Параметры: ")));
+    EXPECT_TRUE(filled->parameters()->text().endsWith(QStringLiteral(", I, 2026"))) // the code without its padding
+        << filled->parameters()->text().toStdString();
     EXPECT_TRUE(filled->width() >= 550 && filled->height() >= 150);
     EXPECT_TRUE(cutTexts(filled).isEmpty()) << cutTexts(filled).join(QStringLiteral(" | ")).toStdString();
     ASSERT_GT(filled->tables()->count(), 0);

@@ -3,6 +3,8 @@
 // tables; the search and removal of stray records.
 
 #include "TransferFixture.h"
+#include "db/DbError.h"
+#include "db/KeyLock.h"
 #include "transfer/DataLists.h"
 #include "transfer/YearlyTransfer.h"
 
@@ -102,6 +104,50 @@ TEST_F(YearlyTransferTest, RefusalsAndRightsOnEveryChosenTable)
     session_.logIn(admin::Rights::ofUser(u));
     EXPECT_THROW(run(TransferMode::Copy, Institution, District, {400, 401}), admin::RightsError);
     EXPECT_EQ(dataDigest(), before);
+}
+
+TEST_F(YearlyTransferTest, KeysHeldByAnotherWorkstationAreNotWritten)
+{
+    // The other workstation holds one key of the work: the target's, or for
+    // a move the source's. The work is refused whole, nothing changes, and
+    // it runs once the key is free again.
+    struct Case {
+        const char* what;
+        TransferMode mode;
+        db::KeyRows rows;
+        QString lpu;
+        int ntbl;
+    };
+    const Case cases[] = {
+        {"copy, target table", TransferMode::Copy, db::KeyRows::Svod, District, 401},
+        {"move, source table", TransferMode::Move, db::KeyRows::Tbl, Institution, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().execute(QStringLiteral("delete from tbl"));
+        db().execute(QStringLiteral("delete from svod"));
+        db().commitRetaining();
+        addRow(400, Institution, YearPeriod, Year, QStringLiteral("001"), 50);
+        addRow(401, Institution, YearPeriod, Year, QStringLiteral("001"), 7);
+        const QByteArray before = dataDigest();
+        prompter_.clear();
+
+        db::ConnectionParams p;
+        p.database = t_.path;
+        auto other = db::Database::connect(p);
+        db::lockReportKey(*other, c.rows, c.ntbl, c.lpu, YearPeriod, Year);
+        try {
+            run(c.mode, Institution, District, {400, 401});
+            ADD_FAILURE() << "the held key did not stop the work";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.message(), db::ConcurrentChangeText);
+        }
+        EXPECT_EQ(dataDigest(), before);
+        other->rollbackRetaining();
+
+        EXPECT_EQ(run(c.mode, Institution, District, {400, 401}).result, Result::Done);
+        EXPECT_EQ(rows(401, District, YearPeriod, Year, QStringLiteral("svod")).size(), 1);
+    }
 }
 
 class DataListsTest : public TransferFixture {};
