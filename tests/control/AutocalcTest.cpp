@@ -46,7 +46,7 @@ TEST(Autocalc, TableComputesStopsAndSkipsAKeyWithoutData)
     EXPECT_EQ(d.total(), 1248);
     d.db.rollbackRetaining();
 
-    // a number of a range without a formula is still sent; a reversed range is skipped
+    // a number of a range without a formula is still counted; a reversed range is skipped
     d.db.execute("insert into uslc (autoinc, forma, usl1, usl2) values (gen_id(gen_columns_id, 1), '020', '02000090', '02000091')");
     d.db.execute("insert into uslc (autoinc, forma, usl1, usl2) values (gen_id(gen_columns_id, 1), '020', '02000009', '02000005')");
     r = autocalcTable(d.db, none, d.t020(), d.scope("170201"));
