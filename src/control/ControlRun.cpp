@@ -20,16 +20,43 @@ QString ofText(qint64 i, qint64 n)
     return QStringLiteral("%1 из %2").arg(i).arg(n);
 }
 
-// The conditions POKAZ holds among the numbers a..b, by number: one query
-// for the whole range, however few of its numbers have a condition.
-QHash<QString, QString> rangeConditions(db::Query& q, qint64 a, qint64 b)
-{
-    QHash<QString, QString> out;
-    q.execute({conditionNumber(a), conditionNumber(b)});
-    while (q.next())
-        out.insert(q.value(0).toString(), q.value(1).toString());
-    return out;
-}
+// The conditions POKAZ holds among the numbers a..b: one query for the
+// whole range, however few of its numbers have a condition. The numbers are
+// looked up by value, so that a number without a condition costs no text.
+class RangeConditions {
+public:
+    RangeConditions(db::Query& q, qint64 a, qint64 b)
+    {
+        q.execute({conditionNumber(a), conditionNumber(b)});
+        while (q.next()) {
+            const QString number = q.value(0).toString();
+            bool digits = number.size() == 8;
+            for (QChar c : number)
+                digits = digits && c.unicode() >= '0' && c.unicode() <= '9';
+            if (digits)
+                byValue_.insert(number.toLongLong(), q.value(1).toString());
+            else
+                byText_.insert(number, q.value(1).toString());
+        }
+    }
+
+    // The text of condition k; null when there is none.
+    const QString* find(qint64 k) const
+    {
+        if (k >= 0 && k <= 99999999) {
+            const auto it = byValue_.constFind(k);
+            return it == byValue_.constEnd() ? nullptr : &it.value();
+        }
+        if (byText_.isEmpty())
+            return nullptr;
+        const auto it = byText_.constFind(conditionNumber(k));
+        return it == byText_.constEnd() ? nullptr : &it.value();
+    }
+
+private:
+    QHash<qint64, QString> byValue_;
+    QHash<QString, QString> byText_; // keys of another shape, as stored
+};
 
 } // namespace
 
@@ -102,7 +129,7 @@ void Controller::tableRun(const workspace::TableInfo& table, const RunScope& sco
                 continue;
             if (!lookup)
                 lookup.emplace(db_, QStringLiteral("select a1, a2 from pokaz where a1 between ? and ?"));
-            const QHash<QString, QString> conditions = rangeConditions(*lookup, a, b);
+            const RangeConditions conditions(*lookup, a, b);
             progress_.setMaximum(int(b - a + 1));
             progress_.setPosition(0);
             for (qint64 k = a; k <= b; ++k) {
@@ -119,12 +146,11 @@ void Controller::tableRun(const workspace::TableInfo& table, const RunScope& sco
                     }
                     processed_.insert(k);
                 }
-                const QString number = conditionNumber(k);
-                const auto found = conditions.constFind(number);
-                if (found == conditions.constEnd())
+                const QString* text = conditions.find(k);
+                if (!text)
                     continue;
-                const QString& text = found.value();
-                if (evaluate(number, text, scope, scope.theme, multiRow, sendRelative, log) > 0) {
+                const QString number = conditionNumber(k);
+                if (evaluate(number, *text, scope, scope.theme, multiRow, sendRelative, log) > 0) {
                     noError = false;
                     out.violations = true;
                 }
