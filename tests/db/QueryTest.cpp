@@ -11,11 +11,16 @@ using namespace vexa::db;
 
 namespace {
 
-QString describe(const Value& v)
+std::string describe(const Value& v)
 {
     if (v.isNull())
-        return QStringLiteral("null");
-    return QString::fromLatin1(v.storage().index() == 4 ? "text " : "value ") + v.toString();
+        return "null";
+    return (v.storage().index() == 4 ? "text " : "value ") + v.toString().toStdString();
+}
+
+std::string shown(const Value& v)
+{
+    return v.isNull() ? "null" : v.toString().toStdString();
 }
 
 } // namespace
@@ -52,8 +57,7 @@ TEST(Query, OneStatementCarriesEachExecutionsOwnValues)
         select.execute({QString::number(i)});
         ASSERT_TRUE(select.next());
         const Value n1 = select.value(0);
-        EXPECT_EQ(n1.isNull() ? QStringLiteral("null") : QString::fromStdString(n1.toDecimal(2).toString()),
-                  r.n1Back ? QString::fromLatin1(r.n1Back) : QStringLiteral("null"));
+        EXPECT_EQ(n1.isNull() ? "null" : n1.toDecimal(2).toString(), r.n1Back ? r.n1Back : "null");
         EXPECT_EQ(describe(select.value(1)), describe(r.c1));
         EXPECT_EQ(describe(select.value(2)), describe(r.s1));
         EXPECT_EQ(describe(select.value(3)), describe(r.d1));
@@ -74,12 +78,10 @@ TEST(Query, OneStatementCarriesEachExecutionsOwnValues)
         {QStringLiteral("d"), "d"},     {true, "TRUE"},
     };
     for (const Echo& e : echoes) {
-        SCOPED_TRACE(describe(e.in).toStdString());
+        SCOPED_TRACE(describe(e.in));
         echo.execute({e.in});
         ASSERT_TRUE(echo.next());
-        const Value v = echo.value(0);
-        EXPECT_EQ(v.isNull() ? QStringLiteral("null") : v.toString(),
-                  e.out ? QString::fromLatin1(e.out) : QStringLiteral("null"));
+        EXPECT_EQ(shown(echo.value(0)), e.out ? e.out : "null");
     }
     db.rollbackRetaining();
 }
@@ -96,7 +98,8 @@ TEST(Query, TooLongTextIsRefusedOnAnyExecution)
     EXPECT_THROW(insert.execute({QStringLiteral("3"), QString(40000, QLatin1Char('x'))}), DbError);
     insert.execute({QStringLiteral("4"), QStringLiteral("12345678")});
     EXPECT_EQ(db.scalarText(QStringLiteral("select list(\"ROW\" || '=' || s1, ' ') from "
-                                           "(select \"ROW\", s1 from tbl where ntbl = 9601 order by \"ROW\")")),
-              QStringLiteral("1=abc 4=12345678"));
+                                           "(select \"ROW\", s1 from tbl where ntbl = 9601 order by \"ROW\")"))
+                  .toStdString(),
+              "1=abc 4=12345678");
     db.rollbackRetaining();
 }
