@@ -52,6 +52,15 @@ TEST(Autocalc, TableComputesStopsAndSkipsAKeyWithoutData)
     r = autocalcTable(d.db, none, d.t020(), d.scope("170201"));
     EXPECT_EQ(r.calls, 6);
 
+    // a wide range with its formulas among thousands of empty numbers
+    d.db.rollbackRetaining();
+    d.db.execute("update uslc set usl1 = '02000000', usl2 = '02009999' where forma = '020'");
+    r = autocalcTable(d.db, none, d.t020(), d.scope("170201"));
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join('\n').toStdString();
+    EXPECT_EQ(r.calls, 10000);
+    EXPECT_EQ(d.total(), 1248);
+    d.db.rollbackRetaining();
+
     ScriptedProgress stop(2);
     r = autocalcTable(d.db, stop, d.t020(), d.scope("170201"));
     EXPECT_TRUE(r.stopped);
