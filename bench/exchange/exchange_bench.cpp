@@ -1,8 +1,11 @@
 // Speed and memory of the data exchange, against the bare database layer.
 //
 //   import   a data file of N TBL records into an empty database, against
-//            inserting the same rows with one prepared statement in one
-//            transaction (target: ratio >= 0.5);
+//            a bare insert of the same rows in one transaction: one statement
+//            prepared through Firebird's own interfaces and executed with a
+//            message buffer laid out once, no layer of this program between
+//            (target: ratio >= 0.6); the same insert through db::Query is
+//            shown too;
 //   export   the same rows, against a bare "select *" whose values are
 //            written with libxml2's text writer (target: ratio >= 0.5);
 //   mass     mass import of M files: resident memory after every 50 files
@@ -35,6 +38,9 @@
 #include <clocale>
 #include <functional>
 #include <cstdio>
+#include <cstring>
+#include <firebird/Interface.h>
+#include <ibase.h>
 #include <libxml/xmlwriter.h>
 
 using namespace vexa;
@@ -75,6 +81,91 @@ db::Params rowOf(int i)
 const QString InsertSql = QStringLiteral(
     "insert into tbl (ntbl, lpu, period, god, \"ROW\", tipsvoda, n1, n2, n3, n4, n5, n6, n7, n8, n9, n10, c1, s1, d1) "
     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// The rows of rowOf() inserted with nothing but Firebird's OO API: one
+// attachment, one transaction, one prepared statement, its input message laid
+// out once from the statement's own parameters and refilled for every row.
+double rawInsert(const QString& path, int records)
+{
+    using namespace Firebird;
+    IMaster* master = fb_get_master_interface();
+    ThrowStatusWrapper st(master->getStatus());
+    IUtil* util = master->getUtilInterface();
+    double seconds = -1;
+    try {
+        IXpbBuilder* dpb = util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
+        IProvider* prov = master->getDispatcher();
+        const QByteArray file = QFile::encodeName(path);
+        IAttachment* att = prov->attachDatabase(&st, file.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        dpb->dispose();
+        prov->release();
+        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_nowait, isc_tpb_read_committed,
+                                     isc_tpb_rec_version};
+
+        QElapsedTimer t;
+        t.start();
+        ITransaction* tra = att->startTransaction(&st, sizeof tpb, tpb);
+        const QByteArray sql = InsertSql.toUtf8();
+        IStatement* stmt = att->prepare(&st, tra, 0, sql.constData(), 3, 0);
+        IMessageMetadata* meta = stmt->getInputMetadata(&st);
+        const unsigned n = meta->getCount(&st);
+        std::vector<unsigned char> buf(meta->getMessageLength(&st), 0);
+        std::vector<unsigned> off(n), type(n);
+        for (unsigned k = 0; k < n; ++k) {
+            off[k] = meta->getOffset(&st, k);
+            type[k] = meta->getType(&st, k) & ~1u;
+            *reinterpret_cast<short*>(&buf[meta->getNullOffset(&st, k)]) = 0;
+        }
+        auto putText = [&](unsigned k, const char* text, size_t len) {
+            const ISC_USHORT l = ISC_USHORT(len);
+            std::memcpy(&buf[off[k]], &l, 2);
+            std::memcpy(&buf[off[k] + 2], text, len);
+        };
+        auto putInt = [&](unsigned k, ISC_INT64 v) {
+            if (type[k] == SQL_SHORT) {
+                const short x = short(v);
+                std::memcpy(&buf[off[k]], &x, sizeof x);
+            } else if (type[k] == SQL_LONG) {
+                const ISC_LONG x = ISC_LONG(v);
+                std::memcpy(&buf[off[k]], &x, sizeof x);
+            } else {
+                std::memcpy(&buf[off[k]], &v, sizeof v);
+            }
+        };
+        const QDate epoch(2020, 1, 1);
+        char text[128];
+        for (int i = 0; i < records; ++i) {
+            putInt(0, 2 + i / (Institutions * 999));
+            putText(1, text, size_t(std::snprintf(text, sizeof text, "17%04d", i % Institutions + 1)));
+            putText(2, "I", 1);
+            putInt(3, 2025);
+            putText(4, text, size_t(std::snprintf(text, sizeof text, "%03d", i / Institutions % 999 + 1)));
+            putInt(5, 0);
+            for (unsigned k = 1; k <= 10; ++k) // NUMERIC(18,2): the units of the value
+                putInt(5 + k, ISC_INT64(i) * 10 + k * 25);
+            putText(16, text, size_t(std::snprintf(text, sizeof text, "Иванов И.И. & сын, \"ООО\" № %d", i)));
+            putText(17, text, size_t(std::snprintf(text, sizeof text, "%d", i % 97)));
+            const QDate d = epoch.addDays(i % 1500);
+            const ISC_DATE date = util->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+            std::memcpy(&buf[off[18]], &date, sizeof date);
+            stmt->execute(&st, tra, meta, buf.data(), nullptr, nullptr);
+        }
+        meta->release();
+        stmt->free(&st);
+        tra->commit(&st);
+        seconds = t.elapsed() / 1000.0;
+        att->detach(&st);
+    } catch (const FbException& e) {
+        char msg[512];
+        util->formatStatus(msg, sizeof msg, e.getStatus());
+        std::printf("bare insert failed: %s\n", msg);
+    }
+    st.dispose();
+    return seconds;
+}
 
 double bareInsert(db::Database& db, int records)
 {
@@ -216,13 +307,19 @@ int main(int argc, char** argv)
 
     auto source = freshDatabase(dir.filePath(QStringLiteral("source.gdb")));
     addTerritory(*source);
+    bareInsert(*source, records);
+    const double raw = best([&](int i) {
+        const QString path = dir.filePath(QStringLiteral("raw%1.gdb").arg(i));
+        freshDatabase(path).reset();
+        return rawInsert(path, records);
+    });
+    std::printf("bare insert of %d rows (Firebird's own interfaces, one prepared statement, one transaction): %.2f s\n",
+                records, raw);
     const double insert = best([&](int i) {
-        if (i == 0)
-            return bareInsert(*source, records);
         auto scratch = freshDatabase(dir.filePath(QStringLiteral("insert%1.gdb").arg(i)));
         return bareInsert(*scratch, records);
     });
-    std::printf("bare insert of %d rows (one prepared statement, one transaction): %.2f s\n", records, insert);
+    std::printf("the same through db::Query: %.2f s; ratio %.2f\n", insert, raw / insert);
 
     const QString bareFile = dir.filePath(QStringLiteral("bare.xml"));
     const QString dataFile = dir.filePath(QStringLiteral("data.xml"));
@@ -238,14 +335,14 @@ int main(int argc, char** argv)
         return importFile(*target, dataFile, false, &added);
     });
     std::printf("import of %d records into an empty database (one pass, as vexa-batch and the mass import): %.2f s; "
-                "ratio %.2f (target >= 0.5); resident after it %ld KB\n",
-                added, imp, insert / imp, residentKb());
+                "ratio to the bare insert %.2f (target >= 0.6); resident after it %ld KB\n",
+                added, imp, raw / imp, residentKb());
     const double win = best([&](int i) {
         auto target = freshDatabase(dir.filePath(QStringLiteral("window%1.gdb").arg(i)));
         return importFile(*target, dataFile, true, &added);
     });
     std::printf("the same as the import window runs it (file checked first, two passes): %.2f s; ratio %.2f\n", win,
-                insert / win);
+                raw / win);
 
     // Mass import: files cut from the data set, loaded one after another.
     const QString folder = dir.filePath(QStringLiteral("mass"));

@@ -7,13 +7,37 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 
+#include <QSet>
+#include <optional>
+
 namespace vexa::control {
+
+namespace {
+
+const QString CalcSql = QStringLiteral("execute procedure calc(?, ?, ?, ?, ?, ?, ?)");
+
+db::Params calcParams(const QString& number, const RunScope& scope, bool multiRow)
+{
+    return {onesome(multiRow), scope.lpu, workspace::padded(scope.period), scope.year, issvod(scope.source),
+            scope.theme, number + QStringLiteral("$-$")};
+}
+
+// Eight ASCII digits: the shape CALC takes as a formula number.
+bool wellFormedNumber(const QString& number)
+{
+    if (number.size() != 8)
+        return false;
+    for (QChar c : number)
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+    return true;
+}
+
+} // namespace
 
 void calcFormula(db::Database& db, const QString& number, const RunScope& scope, bool multiRow)
 {
-    db.execute(QStringLiteral("execute procedure calc(?, ?, ?, ?, ?, ?, ?)"),
-               {onesome(multiRow), scope.lpu, workspace::padded(scope.period), scope.year, issvod(scope.source),
-                scope.theme, number + QStringLiteral("$-$")});
+    db.execute(CalcSql, calcParams(number, scope, multiRow));
 }
 
 CalcOutcome autocalcTable(db::Database& db, Progress& progress, const workspace::TableInfo& table,
@@ -26,12 +50,23 @@ CalcOutcome autocalcTable(db::Database& db, Progress& progress, const workspace:
         out.noData = true;
         return out;
     }
+    // Prepared once for the run; a statement that cannot be prepared fails
+    // each formula on its own.
+    std::optional<db::Query> lookup, calc;
     const qint64 n = qint64(ranges.size());
     for (qint64 i = 0; i < n && !out.stopped; ++i) {
         progress.setText(QStringLiteral("%1 из %2").arg(i + 1).arg(n));
         qint64 a = 0, b = 0;
         if (!rangeBounds(ranges[std::size_t(i)], &a, &b) || b < a)
             continue;
+        // The formulas of the range, read at once: CALC of a well-formed
+        // number without a formula does nothing, so only these are sent.
+        if (!lookup)
+            lookup.emplace(db, QStringLiteral("select a1 from pokazc where a1 between ? and ?"));
+        QSet<QString> formulas;
+        lookup->execute({conditionNumber(a), conditionNumber(b)});
+        while (lookup->next())
+            formulas.insert(lookup->value(0).toString());
         progress.setMaximum(int(b - a + 1));
         progress.setPosition(0);
         for (qint64 k = a; k <= b; ++k) {
@@ -41,14 +76,18 @@ CalcOutcome autocalcTable(db::Database& db, Progress& progress, const workspace:
             }
             progress.setPosition(int(k - a + 1));
             const QString number = conditionNumber(k);
+            ++out.calls;
+            if (wellFormedNumber(number) && !formulas.contains(number))
+                continue;
             try {
-                calcFormula(db, number, scope, multiRow);
+                if (!calc)
+                    calc.emplace(db, CalcSql);
+                calc->execute(calcParams(number, scope, multiRow));
             } catch (const db::DbError& e) {
                 if (e.kind() == db::ErrorKind::LostConnection)
                     throw;
                 out.errors << conditionFailure(number, e);
             }
-            ++out.calls;
         }
     }
     return out;

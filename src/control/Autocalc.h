@@ -21,14 +21,15 @@ inline const QString FormulasFailedText = QStringLiteral("Не все форму
 struct CalcOutcome {
     bool noData = false;  // the table has no rows for the key: nothing computed
     bool stopped = false;
-    int calls = 0;        // CALC calls made
+    int calls = 0;        // numbers of the ranges walked (CALC runs those with a formula)
     // One line per formula the database failed to evaluate, naming it:
     // "Ошибка в условии 00000012: ...".
     QStringList errors;
 };
 
-// CALC for every number k of every USLC range of the table (walked as
-// integers, reversed ranges skipped), "$-$", whether or not POKAZC holds k.
+// CALC, "$-$", for every number k of every USLC range of the table (walked
+// as integers, reversed ranges skipped) that POKAZC holds; a number without
+// a formula would change nothing and is not sent.
 // A formula that fails changes nothing; it is listed in `errors` and the
 // run goes on with the next one (a lost connection ends the run).
 // The caller re-reads the table afterwards.

@@ -6,6 +6,8 @@
 #include "db/DbError.h"
 #include "db/Query.h"
 
+#include <QHash>
+#include <optional>
 
 namespace vexa::control {
 
@@ -18,15 +20,43 @@ QString ofText(qint64 i, qint64 n)
     return QStringLiteral("%1 из %2").arg(i).arg(n);
 }
 
-// POKAZ.A2 of a number; false when there is no such condition.
-bool conditionText(db::Database& db, const QString& number, QString* text)
-{
-    const db::Value v = db.scalar(QStringLiteral("select a2 from pokaz where a1 = ?"), {number});
-    if (v.isNull())
-        return false;
-    *text = v.toString();
-    return true;
-}
+// The conditions POKAZ holds among the numbers a..b: one query for the
+// whole range, however few of its numbers have a condition. The numbers are
+// looked up by value, so that a number without a condition costs no text.
+class RangeConditions {
+public:
+    RangeConditions(db::Query& q, qint64 a, qint64 b)
+    {
+        q.execute({conditionNumber(a), conditionNumber(b)});
+        while (q.next()) {
+            const QString number = q.value(0).toString();
+            bool digits = number.size() == 8;
+            for (QChar c : number)
+                digits = digits && c.unicode() >= '0' && c.unicode() <= '9';
+            if (digits)
+                byValue_.insert(number.toLongLong(), q.value(1).toString());
+            else
+                byText_.insert(number, q.value(1).toString());
+        }
+    }
+
+    // The text of condition k; null when there is none.
+    const QString* find(qint64 k) const
+    {
+        if (k >= 0 && k <= 99999999) {
+            const auto it = byValue_.constFind(k);
+            return it == byValue_.constEnd() ? nullptr : &it.value();
+        }
+        if (byText_.isEmpty())
+            return nullptr;
+        const auto it = byText_.constFind(conditionNumber(k));
+        return it == byText_.constEnd() ? nullptr : &it.value();
+    }
+
+private:
+    QHash<qint64, QString> byValue_;
+    QHash<QString, QString> byText_; // keys of another shape, as stored
+};
 
 } // namespace
 
@@ -43,12 +73,26 @@ Controller::Controller(db::Database& db, Progress& progress, const Clock& clock,
 {
 }
 
+Controller::~Controller() = default;
+
+Controller::StatementScope::~StatementScope()
+{
+    // A statement left prepared would keep the idle commit from ending the
+    // transaction: each run frees its own.
+    c.kont_.reset();
+}
+
 int Controller::evaluate(const QString& number, const QString& text, const RunScope& scope, const QString& theme,
                          bool multiRow, bool relative, ControlLog& log)
 {
     int rows = 0;
     try {
-        db::Query q(db_, QStringLiteral("select reform_formula, ext_nums, nums from kont(?, ?, ?, ?, ?, ?, ?)"));
+        // Prepared once per run, on first use: a statement that cannot be
+        // prepared fails each condition on its own, as any other failure.
+        if (!kont_)
+            kont_ = std::make_unique<db::Query>(
+                db_, QStringLiteral("select reform_formula, ext_nums, nums from kont(?, ?, ?, ?, ?, ?, ?)"));
+        db::Query& q = *kont_;
         q.execute({onesome(multiRow), scope.lpu, workspace::padded(scope.period), QString::number(scope.year),
                    issvod(scope.source), theme, number + (relative ? QStringLiteral("$+$") : QStringLiteral("$-$"))});
         while (q.next()) {
@@ -77,11 +121,15 @@ void Controller::tableRun(const workspace::TableInfo& table, const RunScope& sco
     const std::vector<NumberRange> ranges = readRanges(db_, QStringLiteral("UslK"), table.ntbl);
     const qint64 n = qint64(ranges.size());
     if (rows != 0) {
+        std::optional<db::Query> lookup;
         for (qint64 i = 0; i < n && !stopped; ++i) {
             progress_.setText(ofText(i + 1, n));
             qint64 a = 0, b = 0;
             if (!rangeBounds(ranges[std::size_t(i)], &a, &b) || b < a)
                 continue;
+            if (!lookup)
+                lookup.emplace(db_, QStringLiteral("select a1, a2 from pokaz where a1 between ? and ?"));
+            const RangeConditions conditions(*lookup, a, b);
             progress_.setMaximum(int(b - a + 1));
             progress_.setPosition(0);
             for (qint64 k = a; k <= b; ++k) {
@@ -98,11 +146,11 @@ void Controller::tableRun(const workspace::TableInfo& table, const RunScope& sco
                     }
                     processed_.insert(k);
                 }
-                const QString number = conditionNumber(k);
-                QString text;
-                if (!conditionText(db_, number, &text))
+                const QString* text = conditions.find(k);
+                if (!text)
                     continue;
-                if (evaluate(number, text, scope, scope.theme, multiRow, sendRelative, log) > 0) {
+                const QString number = conditionNumber(k);
+                if (evaluate(number, *text, scope, scope.theme, multiRow, sendRelative, log) > 0) {
                     noError = false;
                     out.violations = true;
                 }
@@ -133,6 +181,7 @@ void Controller::tableRun(const workspace::TableInfo& table, const RunScope& sco
 
 ControlOutcome Controller::checkTable(const workspace::TableInfo& table, const RunScope& scope, bool relative)
 {
+    const StatementScope statements(*this);
     ControlOutcome out;
     ControlLog log(logPath_);
     log.write(tableHeader(clock_.now(), scope.year, scope.lpuName, table.formKod, table.tblKod));
@@ -145,6 +194,7 @@ ControlOutcome Controller::checkTable(const workspace::TableInfo& table, const R
 ControlOutcome Controller::checkForm(const std::vector<const workspace::TableInfo*>& tables,
                                      const workspace::TableInfo& current, const RunScope& scope, bool relative)
 {
+    const StatementScope statements(*this);
     ControlOutcome out;
     processed_.clear();
     ControlLog log(logPath_);
@@ -190,6 +240,7 @@ void Controller::finishFree(bool checked, bool noError, ControlLog& log, Control
 
 ControlOutcome Controller::checkRange(const QString& maskText, const RunScope& scope, bool multiRow, bool relative)
 {
+    const StatementScope statements(*this);
     const QStringList parts = maskText.split(QLatin1Char('-'));
     bool okA = false, okB = false;
     const qint64 a = parts.value(0).trimmed().toLongLong(&okA);
@@ -262,6 +313,7 @@ QString yearsLabel(const QString& form, const QString& section)
 
 ControlOutcome Controller::checkYears(const QString& form, const QString& section, const RunScope& scope, bool multiRow)
 {
+    const StatementScope statements(*this);
     ControlOutcome out;
     ControlLog log(logPath_);
     log.write(logtext::InterYear);

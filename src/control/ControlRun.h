@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,10 @@ namespace vexa {
 class Clock;
 class Progress;
 } // namespace vexa
+
+namespace vexa::db {
+class Query;
+}
 
 namespace vexa::control {
 
@@ -47,6 +52,7 @@ class Controller {
 public:
     // `logPath` is the control log, normally programFile(LogFileName).
     Controller(db::Database& db, Progress& progress, const Clock& clock, QString logPath);
+    ~Controller();
 
     // One table. `relative` is the cleared box "Без контроля относительных
     // показателей"; it counts only on the theme "999".
@@ -83,6 +89,14 @@ private:
     const Clock& clock_;
     QString logPath_;
     QSet<qint64> processed_; // numbers evaluated in a form run
+    std::unique_ptr<db::Query> kont_; // the KONT call, prepared once per run
+
+    // Frees the run's prepared statements when the run ends, however it ends.
+    struct StatementScope {
+        Controller& c;
+        explicit StatementScope(Controller& controller) : c(controller) {}
+        ~StatementScope();
+    };
 };
 
 // What a stopped range or inter-year run reports instead of "no errors":

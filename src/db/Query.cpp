@@ -11,6 +11,14 @@ using namespace Firebird;
 
 namespace vexa::db {
 
+namespace {
+
+// How a parameter is bound in the input message: the declared type (only
+// while it has carried nothing but nulls) or the type of its value.
+enum class ParamKind { Declared, Int, Dec, Dbl, Text, Date, Time, Stamp, Bool };
+
+} // namespace
+
 struct Query::Impl {
     QString sql;
     IStatement* stmt = nullptr;
@@ -22,6 +30,24 @@ struct Query::Impl {
     bool pendingRow = false; // EXECUTE PROCEDURE: one row already in outBuf
     bool hasRow = false;
     std::int64_t affected = 0;
+
+    // The input side, learnt at the first execution and kept while the
+    // values fit it: the declared parameters, the layout the values were
+    // bound with and its message buffer.
+    struct Slot {
+        ParamKind kind = ParamKind::Declared;
+        int scale = 0;         // of a Decimal
+        unsigned capacity = 0; // bytes of a text
+        unsigned offset = 0;
+        unsigned nullOffset = 0;
+    };
+    bool inputKnown = false;
+    IMessageMetadata* declared = nullptr;
+    std::vector<std::pair<unsigned, qsizetype>> textLimits; // per parameter: bytes per character, characters
+    std::vector<unsigned> declaredTextBytes;                // per parameter: its length when it is text
+    IMessageMetadata* inMeta = nullptr;
+    std::vector<Slot> bound;
+    std::vector<unsigned char> inBuf;
 };
 
 namespace {
@@ -130,6 +156,8 @@ Query::~Query()
     db_.unregisterQuery(this);
     closeCursorQuietly();
     releaseMeta(d_->outMeta);
+    releaseMeta(d_->inMeta);
+    releaseMeta(d_->declared);
     if (d_->stmt) {
         fb::Status st;
         try {
@@ -231,158 +259,249 @@ QString longerThanColumnText(const QString& text, const QByteArray& utf8, unsign
 
 } // namespace
 
+namespace {
+
+ParamKind kindOf(const Value& v, int* scale)
+{
+    *scale = 0;
+    return std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, Null>)
+                return ParamKind::Declared;
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                return ParamKind::Int;
+            else if constexpr (std::is_same_v<T, Decimal>) {
+                *scale = x.scale();
+                return ParamKind::Dec;
+            } else if constexpr (std::is_same_v<T, double>)
+                return ParamKind::Dbl;
+            else if constexpr (std::is_same_v<T, QString>)
+                return ParamKind::Text;
+            else if constexpr (std::is_same_v<T, QDate>)
+                return ParamKind::Date;
+            else if constexpr (std::is_same_v<T, QTime>)
+                return ParamKind::Time;
+            else if constexpr (std::is_same_v<T, QDateTime>)
+                return ParamKind::Stamp;
+            else
+                return ParamKind::Bool;
+        },
+        v.storage());
+}
+
+// Room for a text parameter: at least the declared column, so that texts of
+// varying lengths share one layout; beyond that in powers of two.
+unsigned textCapacity(qsizetype bytes, unsigned declaredBytes, unsigned current)
+{
+    const unsigned need = unsigned(std::max<qsizetype>(bytes, 1));
+    unsigned cap = std::max(current, declaredBytes);
+    if (cap >= need)
+        return cap;
+    cap = 16;
+    while (cap < need)
+        cap *= 2;
+    return std::min<unsigned>(std::max(cap, declaredBytes), unsigned(MaxTextBytes));
+}
+
+} // namespace
+
 void Query::execute(const Params& params)
 {
     closeCursorQuietly();
     db_.noteActivity();
     IUtil* util = fb::util();
+    Impl& d = *d_;
 
-    IMessageMetadata* inMeta = nullptr;
-    std::vector<unsigned char> inBuf;
-    std::vector<QByteArray> keep;
-    fb::call([&](auto st) {
-        IMessageMetadata* declared = d_->stmt->getInputMetadata(st);
-        unsigned n = declared->getCount(st);
-        if (n != params.size()) {
-            declared->release();
-            throw DbError(0, QStringLiteral("Число параметров (%1) не совпадает с запросом (%2): %3")
-                                 .arg(params.size())
-                                 .arg(n)
-                                 .arg(d_->sql.left(200)));
+    if (!d.inputKnown) {
+        fb::call([&](auto st) {
+            IMessageMetadata* declared = d_->stmt->getInputMetadata(st);
+            try {
+                const unsigned n = declared->getCount(st);
+                // A text bound where the statement expects CHAR or VARCHAR may
+                // not be longer than that column: the declared length, in characters.
+                d.textLimits.assign(n, {0u, -1});
+                d.declaredTextBytes.assign(n, 0);
+                for (unsigned i = 0; i < n; ++i) {
+                    const unsigned t = declared->getType(st, i) & ~1u;
+                    if (t != SQL_TEXT && t != SQL_VARYING)
+                        continue;
+                    d.declaredTextBytes[i] = declared->getLength(st, i);
+                    const unsigned perChar = bytesPerCharacter(declared->getCharSet(st, i));
+                    if (perChar > 0)
+                        d.textLimits[i] = {perChar, qsizetype(declared->getLength(st, i) / perChar)};
+                }
+            } catch (...) {
+                declared->release();
+                throw;
+            }
+            d.declared = declared;
+        });
+        d.bound.assign(d.textLimits.size(), Impl::Slot{});
+        d.inputKnown = true;
+    }
+    const unsigned n = unsigned(d.textLimits.size());
+    if (n != params.size())
+        throw DbError(0, QStringLiteral("Число параметров (%1) не совпадает с запросом (%2): %3")
+                             .arg(params.size())
+                             .arg(n)
+                             .arg(d.sql.left(200)));
+
+    // Texts are checked against their columns before anything is bound.
+    const bool writes = d.type != isc_info_sql_stmt_select && d.type != isc_info_sql_stmt_select_for_upd;
+    std::vector<QByteArray> keep(n);
+    bool fits = d.inMeta != nullptr || n == 0;
+    for (unsigned i = 0; i < n; ++i) {
+        int scale = 0;
+        const ParamKind kind = kindOf(params[i], &scale);
+        if (kind == ParamKind::Text) {
+            const QString& x = std::get<QString>(params[i].storage());
+            keep[i] = x.toUtf8();
+            const auto [perChar, limit] = d.textLimits[i];
+            if (limit >= 0 && longerThanColumn(x, keep[i], perChar, limit))
+                throw DbError(0, longerThanColumnText(x, keep[i], perChar, limit, writes));
+            // The message carries a text's length in 16 bits: a longer value
+            // would arrive cut, so it goes nowhere.
+            if (keep[i].size() > MaxTextBytes)
+                throw DbError(0, tooLongText(keep[i].size()));
         }
-        if (n == 0) {
-            declared->release();
-            return;
-        }
-        // A text bound where the statement expects CHAR or VARCHAR may not be
-        // longer than that column: the declared length, in characters.
-        std::vector<std::pair<unsigned, qsizetype>> textLimits(n, {0u, -1});
-        for (unsigned i = 0; i < n; ++i) {
-            const unsigned t = declared->getType(st, i) & ~1u;
-            if (t != SQL_TEXT && t != SQL_VARYING)
-                continue;
-            const unsigned perChar = bytesPerCharacter(declared->getCharSet(st, i));
-            if (perChar > 0)
-                textLimits[i] = {perChar, qsizetype(declared->getLength(st, i) / perChar)};
-        }
-        IMetadataBuilder* b = declared->getBuilder(st);
-        declared->release();
-        const bool writes = d_->type != isc_info_sql_stmt_select && d_->type != isc_info_sql_stmt_select_for_upd;
-        keep.resize(n);
-        for (unsigned i = 0; i < n; ++i) {
-            const Value& v = params[i];
-            std::visit(
-                [&](const auto& x) {
-                    using T = std::decay_t<decltype(x)>;
-                    if constexpr (std::is_same_v<T, Null>) {
-                        // keep the declared type; the null flag says the rest
-                    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        // A null fits any layout: its flag says it all.
+        const Impl::Slot& slot = d.bound[i];
+        if (kind != ParamKind::Declared
+            && (slot.kind != kind || (kind == ParamKind::Dec && slot.scale != scale)
+                || (kind == ParamKind::Text && qsizetype(slot.capacity) < std::max<qsizetype>(keep[i].size(), 1))))
+            fits = false;
+    }
+
+    if (!fits) {
+        // A new layout: each parameter takes its value's type, or keeps the
+        // one it had while it carries a null.
+        releaseMeta(d.inMeta);
+        fb::call([&](auto st) {
+            IMetadataBuilder* b = d.declared->getBuilder(st);
+            try {
+                for (unsigned i = 0; i < n; ++i) {
+                    Impl::Slot& slot = d.bound[i];
+                    int scale = 0;
+                    const ParamKind kind = kindOf(params[i], &scale);
+                    if (kind != ParamKind::Declared) {
+                        slot.capacity = kind == ParamKind::Text
+                            ? textCapacity(keep[i].size(), d.declaredTextBytes[i],
+                                           slot.kind == ParamKind::Text ? slot.capacity : 0)
+                            : 0;
+                        slot.kind = kind;
+                        slot.scale = scale;
+                    }
+                    switch (slot.kind) {
+                    case ParamKind::Declared:
+                        break; // keep the declared type; the null flag says the rest
+                    case ParamKind::Int:
                         b->setType(st, i, SQL_INT64 | 1);
                         b->setLength(st, i, 8);
                         b->setScale(st, i, 0);
-                    } else if constexpr (std::is_same_v<T, Decimal>) {
+                        break;
+                    case ParamKind::Dec:
                         b->setType(st, i, SQL_INT64 | 1);
                         b->setLength(st, i, 8);
-                        b->setScale(st, i, -x.scale());
-                    } else if constexpr (std::is_same_v<T, double>) {
+                        b->setScale(st, i, -slot.scale);
+                        break;
+                    case ParamKind::Dbl:
                         b->setType(st, i, SQL_DOUBLE | 1);
                         b->setLength(st, i, 8);
                         b->setScale(st, i, 0);
-                    } else if constexpr (std::is_same_v<T, QString>) {
-                        keep[i] = x.toUtf8();
-                        const auto [perChar, limit] = textLimits[i];
-                        if (limit >= 0 && longerThanColumn(x, keep[i], perChar, limit)) {
-                            b->release();
-                            throw DbError(0, longerThanColumnText(x, keep[i], perChar, limit, writes));
-                        }
-                        if (keep[i].size() > MaxTextBytes) {
-                            // The message carries a text's length in 16 bits: a longer
-                            // value would arrive cut, so it goes nowhere.
-                            b->release();
-                            throw DbError(0, tooLongText(keep[i].size()));
-                        }
+                        break;
+                    case ParamKind::Text:
                         b->setType(st, i, SQL_VARYING | 1);
                         b->setCharSet(st, i, fb::CsUtf8);
-                        b->setLength(st, i, unsigned(std::max<qsizetype>(keep[i].size(), 1)));
-                    } else if constexpr (std::is_same_v<T, QDate>) {
+                        b->setLength(st, i, slot.capacity);
+                        break;
+                    case ParamKind::Date:
                         b->setType(st, i, SQL_TYPE_DATE | 1);
                         b->setLength(st, i, sizeof(ISC_DATE));
-                    } else if constexpr (std::is_same_v<T, QTime>) {
+                        break;
+                    case ParamKind::Time:
                         b->setType(st, i, SQL_TYPE_TIME | 1);
                         b->setLength(st, i, sizeof(ISC_TIME));
-                    } else if constexpr (std::is_same_v<T, QDateTime>) {
+                        break;
+                    case ParamKind::Stamp:
                         b->setType(st, i, SQL_TIMESTAMP | 1);
                         b->setLength(st, i, sizeof(ISC_TIMESTAMP));
-                    } else if constexpr (std::is_same_v<T, bool>) {
+                        break;
+                    case ParamKind::Bool:
                         b->setType(st, i, SQL_BOOLEAN | 1);
                         b->setLength(st, i, 1);
+                        break;
                     }
-                },
-                v.storage());
-        }
-        inMeta = b->getMetadata(st);
-        b->release();
-        inBuf.assign(inMeta->getMessageLength(st), 0);
-        for (unsigned i = 0; i < n; ++i) {
-            unsigned char* p = inBuf.data() + inMeta->getOffset(st, i);
-            auto* null = reinterpret_cast<short*>(inBuf.data() + inMeta->getNullOffset(st, i));
-            const Value& v = params[i];
-            *null = v.isNull() ? -1 : 0;
-            std::visit(
-                [&](const auto& x) {
-                    using T = std::decay_t<decltype(x)>;
-                    if constexpr (std::is_same_v<T, std::int64_t>) {
-                        ISC_INT64 val = x;
-                        std::memcpy(p, &val, 8);
-                    } else if constexpr (std::is_same_v<T, Decimal>) {
-                        ISC_INT64 val = x.units();
-                        std::memcpy(p, &val, 8);
-                    } else if constexpr (std::is_same_v<T, double>) {
-                        std::memcpy(p, &x, 8);
-                    } else if constexpr (std::is_same_v<T, QString>) {
-                        ISC_USHORT len = ISC_USHORT(keep[i].size());
-                        std::memcpy(p, &len, 2);
-                        std::memcpy(p + 2, keep[i].constData(), len);
-                    } else if constexpr (std::is_same_v<T, QDate>) {
-                        ISC_DATE val = util->encodeDate(unsigned(x.year()), unsigned(x.month()), unsigned(x.day()));
-                        std::memcpy(p, &val, sizeof val);
-                    } else if constexpr (std::is_same_v<T, QTime>) {
-                        ISC_TIME val = util->encodeTime(unsigned(x.hour()), unsigned(x.minute()),
-                                                        unsigned(x.second()), unsigned(x.msec() * 10));
-                        std::memcpy(p, &val, sizeof val);
-                    } else if constexpr (std::is_same_v<T, QDateTime>) {
-                        ISC_TIMESTAMP val;
-                        QDate dd = x.date();
-                        QTime tt = x.time();
-                        val.timestamp_date = util->encodeDate(unsigned(dd.year()), unsigned(dd.month()), unsigned(dd.day()));
-                        val.timestamp_time = util->encodeTime(unsigned(tt.hour()), unsigned(tt.minute()),
-                                                              unsigned(tt.second()), unsigned(tt.msec() * 10));
-                        std::memcpy(p, &val, sizeof val);
-                    } else if constexpr (std::is_same_v<T, bool>) {
-                        *p = x ? 1 : 0;
-                    }
-                },
-                v.storage());
-        }
-    });
+                }
+                d.inMeta = b->getMetadata(st);
+            } catch (...) {
+                b->release();
+                throw;
+            }
+            b->release();
+            d.inBuf.assign(d.inMeta->getMessageLength(st), 0);
+            for (unsigned i = 0; i < n; ++i) {
+                d.bound[i].offset = d.inMeta->getOffset(st, i);
+                d.bound[i].nullOffset = d.inMeta->getNullOffset(st, i);
+            }
+        });
+    }
 
-    struct MetaGuard {
-        IMessageMetadata*& m;
-        ~MetaGuard() { releaseMeta(m); }
-    } guard{inMeta};
+    for (unsigned i = 0; i < n; ++i) {
+        const Impl::Slot& slot = d.bound[i];
+        unsigned char* p = d.inBuf.data() + slot.offset;
+        const Value& v = params[i];
+        const short null = v.isNull() ? -1 : 0;
+        std::memcpy(d.inBuf.data() + slot.nullOffset, &null, sizeof null);
+        std::visit(
+            [&](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, std::int64_t>) {
+                    ISC_INT64 val = x;
+                    std::memcpy(p, &val, 8);
+                } else if constexpr (std::is_same_v<T, Decimal>) {
+                    ISC_INT64 val = x.units();
+                    std::memcpy(p, &val, 8);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    std::memcpy(p, &x, 8);
+                } else if constexpr (std::is_same_v<T, QString>) {
+                    ISC_USHORT len = ISC_USHORT(keep[i].size());
+                    std::memcpy(p, &len, 2);
+                    std::memcpy(p + 2, keep[i].constData(), len);
+                } else if constexpr (std::is_same_v<T, QDate>) {
+                    ISC_DATE val = util->encodeDate(unsigned(x.year()), unsigned(x.month()), unsigned(x.day()));
+                    std::memcpy(p, &val, sizeof val);
+                } else if constexpr (std::is_same_v<T, QTime>) {
+                    ISC_TIME val = util->encodeTime(unsigned(x.hour()), unsigned(x.minute()),
+                                                    unsigned(x.second()), unsigned(x.msec() * 10));
+                    std::memcpy(p, &val, sizeof val);
+                } else if constexpr (std::is_same_v<T, QDateTime>) {
+                    ISC_TIMESTAMP val;
+                    QDate dd = x.date();
+                    QTime tt = x.time();
+                    val.timestamp_date = util->encodeDate(unsigned(dd.year()), unsigned(dd.month()), unsigned(dd.day()));
+                    val.timestamp_time = util->encodeTime(unsigned(tt.hour()), unsigned(tt.minute()),
+                                                          unsigned(tt.second()), unsigned(tt.msec() * 10));
+                    std::memcpy(p, &val, sizeof val);
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    *p = x ? 1 : 0;
+                }
+            },
+            v.storage());
+    }
 
-    unsigned char* in = inBuf.empty() ? nullptr : inBuf.data();
-    if (d_->type == isc_info_sql_stmt_select || d_->type == isc_info_sql_stmt_select_for_upd) {
-        d_->rs = fb::call([&](auto st) {
-            return d_->stmt->openCursor(st, db_.transaction(), inMeta, in, d_->outMeta, 0);
+    IMessageMetadata* inMeta = n == 0 ? nullptr : d.inMeta;
+    unsigned char* in = n == 0 ? nullptr : d.inBuf.data();
+    if (d.type == isc_info_sql_stmt_select || d.type == isc_info_sql_stmt_select_for_upd) {
+        d.rs = fb::call([&](auto st) {
+            return d.stmt->openCursor(st, db_.transaction(), inMeta, in, d.outMeta, 0);
         });
     } else {
         fb::call([&](auto st) {
-            d_->stmt->execute(st, db_.transaction(), inMeta, in, d_->outMeta,
-                              d_->outMeta ? d_->outBuf.data() : nullptr);
-            d_->affected = std::int64_t(d_->stmt->getAffectedRecords(st));
+            d.stmt->execute(st, db_.transaction(), inMeta, in, d.outMeta, d.outMeta ? d.outBuf.data() : nullptr);
+            d.affected = std::int64_t(d.stmt->getAffectedRecords(st));
         });
-        d_->pendingRow = d_->outMeta != nullptr;
+        d.pendingRow = d.outMeta != nullptr;
     }
 }
 

@@ -46,11 +46,20 @@ TEST(Autocalc, TableComputesStopsAndSkipsAKeyWithoutData)
     EXPECT_EQ(d.total(), 1248);
     d.db.rollbackRetaining();
 
-    // a number of a range without a formula is still sent; a reversed range is skipped
+    // a number of a range without a formula is still counted; a reversed range is skipped
     d.db.execute("insert into uslc (autoinc, forma, usl1, usl2) values (gen_id(gen_columns_id, 1), '020', '02000090', '02000091')");
     d.db.execute("insert into uslc (autoinc, forma, usl1, usl2) values (gen_id(gen_columns_id, 1), '020', '02000009', '02000005')");
     r = autocalcTable(d.db, none, d.t020(), d.scope("170201"));
     EXPECT_EQ(r.calls, 6);
+
+    // a wide range with its formulas among thousands of empty numbers
+    d.db.rollbackRetaining();
+    d.db.execute("update uslc set usl1 = '02000000', usl2 = '02009999' where forma = '020'");
+    r = autocalcTable(d.db, none, d.t020(), d.scope("170201"));
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join('\n').toStdString();
+    EXPECT_EQ(r.calls, 10000);
+    EXPECT_EQ(d.total(), 1248);
+    d.db.rollbackRetaining();
 
     ScriptedProgress stop(2);
     r = autocalcTable(d.db, stop, d.t020(), d.scope("170201"));

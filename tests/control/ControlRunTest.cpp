@@ -113,6 +113,37 @@ TEST(ControlRun, ConditionsTheDatabaseCannotEvaluateAreErrorEntries)
     EXPECT_EQ(d.logBytes(), cp1251(r.log));
 }
 
+// The conditions of a table are found however its ranges are cut: a wide
+// range, ranges with gaps and numbers without a condition log exactly what
+// the range of the conditions logs, a failing condition included.
+TEST(ControlRun, RangesWithGapsAndWideRangesFindTheSameConditions)
+{
+    Demo d;
+    const RunScope scope = d.scope(20, "170201", "03");
+    d.db.execute("update pokaz set a2 = '051,1000,001,01 >= 1234567890123456789012345' where a1 = '02000002'");
+    NullProgress progress;
+    Controller c(d.db, progress, d.clock, d.logPath());
+    const ControlOutcome expected = c.checkTable(d.table(20), scope);
+    ASSERT_GT(expected.log.size(), 8) << expected.log.join('\n').toStdString();
+
+    const std::vector<std::vector<std::pair<const char*, const char*>>> cuts = {
+        {{"01990000", "02099999"}},
+        {{"02000000", "02009999"}},
+        {{"02000001", "02000001"}, {"02000002", "02000003"}, {"02000004", "02000050"}},
+        {{"01999990", "02000002"}, {"02000007", "02000005"}, {"02000003", "02000004"}},
+    };
+    for (const auto& ranges : cuts) {
+        SCOPED_TRACE(std::string(ranges.front().first) + "-" + ranges.back().second);
+        d.db.execute("delete from uslk where forma = '020'");
+        for (const auto& [first, last] : ranges)
+            d.db.execute("insert into uslk (autoinc, forma, usl1, usl2) values (gen_id(gen_columns_id, 1), '020', ?, ?)",
+                         {QString::fromLatin1(first), QString::fromLatin1(last)});
+        const ControlOutcome r = c.checkTable(d.table(20), scope);
+        EXPECT_EQ(r.log, expected.log);
+        EXPECT_EQ(r.violations, expected.violations);
+    }
+}
+
 TEST(ControlRun, RelativeIndicatorsAndEmptyCases)
 {
     Demo d;
