@@ -14,7 +14,11 @@
 //     "insert into svod ... select ... sum(...) ... group by" of the same
 //     rows (and its commit);
 //  2. the same for "Весь год" (four quarters, count rules applied), against
-//     the bare statement over the four quarters (plain sums);
+//     two bare statements over the four quarters: the plain sums, and the
+//     sums with the count rules written by hand ("end" the rows of IV,
+//     "beg" those of I, "avg" the sum divided by four) — the same result
+//     the build writes, so the fair measure of the build; the target is
+//     judged against this one, the plain-sum ratio is printed beside it;
 //  3. "По всем таблицам формы" over 10, 20 and 40 tables of the form: the
 //     time per table should stay the same.
 //
@@ -198,37 +202,61 @@ int main(int argc, char** argv)
                    + QStringLiteral(" group by t.\"ROW\", t.tipsvoda"));
         db.commitRetaining();
     };
+    // The whole year with the count rules of table 201 by hand: N2 "end",
+    // N3 "avg", N4 "beg"; every quarter has data.
+    auto bareRules = [&](const QString& periodCond) {
+        QStringList sums;
+        for (int k = 1; k <= 30; ++k)
+            sums << (k == 2   ? QStringLiteral("sum(iif(t.period = 'IV', t.n2, null))")
+                     : k == 3 ? QStringLiteral("sum(t.n3) / 4e0")
+                     : k == 4 ? QStringLiteral("sum(iif(t.period = 'I', t.n4, null))")
+                              : QStringLiteral("sum(t.n%1)").arg(k));
+        db.execute(QStringLiteral("insert into svod (tipsvoda, lpu, ntbl, god, period, \"ROW\", c1, ") + nList(QStringLiteral("n%1"))
+                   + QStringLiteral(") select t.tipsvoda, 'BARE', 201, 2025, 'X', t.\"ROW\", max(t.c1), ")
+                   + sums.join(QStringLiteral(", "))
+                   + QStringLiteral(" from tbl t where t.ntbl = 201 and t.god = 2025 and ") + periodCond
+                   + QStringLiteral(" group by t.\"ROW\", t.tipsvoda"));
+        db.commitRetaining();
+    };
     auto clearBare = [&] { db.execute(QStringLiteral("delete from svod where lpu = 'BARE'"), {}, true); };
 
     struct Pair {
         const char* name;
         const char* code;
         QString cond;
+        bool rules; // a composite period: the count rules apply
     };
     const Pair pairs[] = {
-        {"квартал I", "I", QStringLiteral("t.period = 'I'")},
-        {"Весь год", "год", QStringLiteral("t.period in ('I', 'II', 'III', 'IV')")},
+        {"квартал I", "I", QStringLiteral("t.period = 'I'"), false},
+        {"Весь год", "год", QStringLiteral("t.period in ('I', 'II', 'III', 'IV')"), true},
     };
-    std::printf("\n%-12s %12s %12s %8s\n", "период", "bare, ms", "свод, ms", "ratio");
+    std::printf("\n%-12s %10s %12s %10s %8s %13s\n", "период", "bare, ms", "bare+rules", "свод, ms", "ratio",
+                "ratio (rules)");
     for (const Pair& p : pairs) {
         Target target{*catalog.table(201), theme, QStringLiteral("990000"), period(p.code), 2025};
         RunState run;
         svod.build(target, run, rebuild); // warm-up
         bare(p.cond);
         clearBare();
-        std::vector<double> tb, ts;
+        std::vector<double> tb, tr, ts;
         // a hard commit between the runs lets the server collect the old
         // versions, as the program's idle commit does
         for (int i = 0; i < repeats; ++i) {
             db.commit();
             tb.push_back(timeIt([&] { bare(p.cond); }));
             clearBare();
+            if (p.rules) {
+                db.commit();
+                tr.push_back(timeIt([&] { bareRules(p.cond); }));
+                clearBare();
+            }
             db.commit();
             RunState fresh;
             ts.push_back(timeIt([&] { svod.build(target, fresh, rebuild); }));
         }
-        const double b = median(tb), s = median(ts);
-        std::printf("%-12s %12.1f %12.1f %8.2f\n", p.name, b, s, s / b);
+        // a simple period has no rules: its plain statement is the same result
+        const double b = median(tb), r = p.rules ? median(tr) : b, s = median(ts);
+        std::printf("%-12s %10.1f %12.1f %10.1f %8.2f %13.2f\n", p.name, b, r, s, s / b, s / r);
         std::printf("             rows written: %d\n", int(db.scalarInt(QStringLiteral("select count(*) from svod where lpu = '990000' and ntbl = 201 and period = ?"),
                                                                      {workspace::padded(QString::fromUtf8(p.code))})));
     }

@@ -68,7 +68,7 @@ namespace {
 
 // One column's aggregate (see aggregates()).
 void aggregate(db::Statement& st, Rule rule, const QString& a, int k, const QStringList& members, const Bounds* fixed,
-               bool perGroup)
+               bool perGroup, const QString& b)
 {
     const QString col = a + QStringLiteral(".n") + QString::number(k);
     const QString plain = QStringLiteral("sum(") + col + QLatin1Char(')');
@@ -86,9 +86,9 @@ void aggregate(db::Statement& st, Rule rule, const QString& a, int k, const QStr
             st << QStringLiteral(", ") << col << QStringLiteral(", null))");
         }
     } else if (rule == Rule::Avg) {
-        st << QStringLiteral("iif(coalesce(b.c, 0) = 0, 0, sum(%1) / (b.c * 1e0))").arg(col);
+        st << QStringLiteral("iif(coalesce(%1.c, 0) = 0, 0, sum(%2) / (%1.c * 1e0))").arg(b, col);
     } else {
-        const QString bound = rule == Rule::Beg ? QStringLiteral("b.f") : QStringLiteral("b.l");
+        const QString bound = b + (rule == Rule::Beg ? QStringLiteral(".f") : QStringLiteral(".l"));
         st << QStringLiteral("iif(") << bound << QStringLiteral(" is null, ") << plain << QStringLiteral(", sum(iif(");
         rankOf(st, a, members);
         st << QStringLiteral(" = ") << bound << QStringLiteral(", ") << col << QStringLiteral(", null)))");
@@ -98,13 +98,13 @@ void aggregate(db::Statement& st, Rule rule, const QString& a, int k, const QStr
 } // namespace
 
 void aggregates(db::Statement& st, const Rules& rules, const QString& a, const QStringList& members, const Bounds* fixed,
-                bool perGroup, bool aliases)
+                bool perGroup, bool aliases, const QString& bounds)
 {
     const bool composite = !members.isEmpty() && (fixed || perGroup);
     for (int k = 1; k <= 30; ++k) {
         if (k > 1)
             st << QStringLiteral(", ");
-        aggregate(st, composite ? rules[k] : Rule::Sum, a, k, members, fixed, perGroup);
+        aggregate(st, composite ? rules[k] : Rule::Sum, a, k, members, fixed, perGroup, bounds);
         if (aliases)
             st << QStringLiteral(" n") << QString::number(k);
     }

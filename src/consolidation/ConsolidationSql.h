@@ -40,11 +40,11 @@ struct Bounds {
 //    first/last member period with data (a plain sum when none has data),
 //    "avg" divides the sum by the number of member periods with data;
 //  - `perGroup`: the same with the bounds of each group, read from the
-//    derived table `b` (columns f, l, c: ranks of the first and last member
-//    period with data, their count) and the rank of each row's period.
+//    columns f, l, c of `bounds` (ranks of the first and last member period
+//    with data, their count) and the rank of each row's period.
 // With `aliases` each aggregate is named n1..n30 (for a derived table).
 void aggregates(db::Statement& st, const Rules& rules, const QString& a, const QStringList& members,
-                const Bounds* fixed, bool perGroup, bool aliases = false);
+                const Bounds* fixed, bool perGroup, bool aliases = false, const QString& bounds = QStringLiteral("b"));
 // decode(a.period, P1, 1, P2, 2, ...): the rank of a row's member period.
 void rankOf(db::Statement& st, const QString& a, const QStringList& members);
 

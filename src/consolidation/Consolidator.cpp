@@ -199,22 +199,32 @@ struct Consolidator::Build {
     }
 
     // Which member periods have row "001" among the members' rows: one
-    // look per period, which stops at the first row found.
+    // look per period, each stopping at the first row found, all in one
+    // statement.
     sql::Bounds territoryBounds()
     {
         sql::Bounds b;
         if (!t.period.isComposite() || !sql::hasRules(rules))
             return b;
-        for (const QString& p : t.period.members) {
-            Statement st;
-            st << QStringLiteral("select first 1 1 from ");
-            tblSource(st, QStringLiteral("t"), {p});
-            st << QStringLiteral(" and t.\"ROW\" = '001'");
-            if (db.scalarInt(st.text(), st.params()) == 0)
+        const QStringList& members = t.period.members;
+        Statement st;
+        st << QStringLiteral("select ");
+        for (int i = 0; i < members.size(); ++i) {
+            st << (i ? QStringLiteral(", iif(exists (select 1 from ") : QStringLiteral("iif(exists (select 1 from "));
+            tblSource(st, QStringLiteral("t"), {members[i]});
+            st << QStringLiteral(" and t.\"ROW\" = '001'), 1, 0)");
+        }
+        st << QStringLiteral(" from rdb$database");
+        db::Query q(db, st.text());
+        q.execute(st.params());
+        if (!q.next())
+            return b;
+        for (int i = 0; i < members.size(); ++i) {
+            if (q.value(i).toInt() == 0)
                 continue;
             if (!b.first)
-                b.first = p;
-            b.last = p;
+                b.first = members[i];
+            b.last = members[i];
             ++b.count;
         }
         return b;
@@ -248,9 +258,12 @@ struct Consolidator::Build {
 
     // The rows are summed first and then kept when the table's ROWS (of the
     // structure year) list them: one lookup per summed row, none per data row.
+    // With count rules over a composite period the rows are summed per member
+    // period first; which member periods have row "001" among the members'
+    // rows follows from those sums in the same statement, so TBL is read once.
     void buildMultiRow()
     {
-        const sql::Bounds b = territoryBounds();
+        const bool byPeriod = t.period.isComposite() && sql::hasRules(rules);
         Statement st;
         svodInsertHead(st);
         st << QStringLiteral("g.tipsvoda, ");
@@ -258,14 +271,34 @@ struct Consolidator::Build {
         st << QStringLiteral(", ") << QString::number(t.table.ntbl) << QStringLiteral(", ") << QString::number(t.year)
            << QStringLiteral(", ");
         st.bind(t.period.code, "varchar(5)");
-        st << QStringLiteral(", g.r, g.c1, ") << sql::numberList(QStringLiteral("g."))
-           << QStringLiteral(" from (select t.\"ROW\" r, t.tipsvoda, max(t.c1) c1, ");
-        sql::aggregates(st, rules, QStringLiteral("t"), t.period.members, &b, false, true);
-        st << QStringLiteral(" from ");
-        tblSource(st, QStringLiteral("t"), periods);
-        st << QStringLiteral(" group by t.\"ROW\", t.tipsvoda) g where exists (select 1 from \"ROWS\" r where r.tbl = ")
-           << QString::number(layoutTable) << QStringLiteral(" and r.a = g.r")
-           << yearCondition(QStringLiteral("r"), layoutTable, t.year) << QStringLiteral(")");
+        if (byPeriod) {
+            const QStringList& members = t.period.members;
+            st << QStringLiteral(", g.r, max(g.c1), ");
+            sql::aggregates(st, rules, QStringLiteral("g"), members, nullptr, true, false, QStringLiteral("g"));
+            st << QStringLiteral(" from (select x.r, x.tipsvoda, x.period, x.c1, ") << sql::numberList(QStringLiteral("x."))
+               << QStringLiteral(", min(iif(x.r = '001', ");
+            sql::rankOf(st, QStringLiteral("x"), members);
+            st << QStringLiteral(", null)) over () f, max(iif(x.r = '001', ");
+            sql::rankOf(st, QStringLiteral("x"), members);
+            st << QStringLiteral(", null)) over () l, count(distinct iif(x.r = '001', x.period, null)) over () c"
+                                 " from (select t.\"ROW\" r, t.tipsvoda, t.period, max(t.c1) c1, ");
+            sql::aggregates(st, rules, QStringLiteral("t"), {}, nullptr, false, true);
+            st << QStringLiteral(" from ");
+            tblSource(st, QStringLiteral("t"), periods);
+            st << QStringLiteral(" group by t.\"ROW\", t.tipsvoda, t.period) x) g");
+        } else {
+            st << QStringLiteral(", g.r, g.c1, ") << sql::numberList(QStringLiteral("g."))
+               << QStringLiteral(" from (select t.\"ROW\" r, t.tipsvoda, max(t.c1) c1, ");
+            sql::aggregates(st, rules, QStringLiteral("t"), {}, nullptr, false, true);
+            st << QStringLiteral(" from ");
+            tblSource(st, QStringLiteral("t"), periods);
+            st << QStringLiteral(" group by t.\"ROW\", t.tipsvoda) g");
+        }
+        st << QStringLiteral(" where exists (select 1 from \"ROWS\" r where r.tbl = ") << QString::number(layoutTable)
+           << QStringLiteral(" and r.a = g.r") << yearCondition(QStringLiteral("r"), layoutTable, t.year)
+           << QStringLiteral(")");
+        if (byPeriod)
+            st << QStringLiteral(" group by g.r, g.tipsvoda, g.f, g.l, g.c");
         exec(db, st);
     }
 

@@ -145,6 +145,8 @@ TEST_F(Svod, CompositePeriodsApplyTheCountRules)
         {101, "170201", "год", {"001:12/12/2/1"}},
         // multi-row: the district has row 001 in quarter II only for 170101
         {102, "010100", "Iп", {"001:20/14", "002:16/6", "003:4/8"}},
+        // a group table: the member periods with row 001 in any source table
+        {106, "010100", "Iп", {"001:120/14", "002:116/6", "003:4/8"}},
         // monthly theme: quarter I made of months 01-03, data up to 02
         {120, "010100", "I", {"001:8/20"}},
     };
