@@ -93,16 +93,16 @@ MemberSet::~MemberSet()
     }
 }
 
-void MemberSet::rowsOf(Statement& st, const QString& table, const QString& alias) const
+void MemberSet::rowsOf(Statement& st, const QString& table, const QString& alias, const Statement& on) const
 {
     const QString s = alias + QStringLiteral("_s"), k = alias + QStringLiteral("_k");
     st << QStringLiteral("MEMBER_SET ") << s << QStringLiteral(" join KODIF ") << k << QStringLiteral(" on ") << s
        << QStringLiteral(".SETNO = ");
     st.bind(set_);
-    st << QStringLiteral(" and ") << k << QStringLiteral(".C = ") << s << QStringLiteral(".CODE join ");
+    st << QStringLiteral(" and ") << k << QStringLiteral(".C = ") << s << QStringLiteral(".CODE left join ");
     st.table(table);
     st << QStringLiteral(" ") << alias << QStringLiteral(" on ") << alias << QStringLiteral(".LPU = ") << k
-       << QStringLiteral(".A");
+       << QStringLiteral(".A and (") << on << QStringLiteral(") where ") << alias << QStringLiteral(".LPU is not null");
 }
 
 } // namespace vexa::db

@@ -37,14 +37,17 @@ public:
     int size() const { return size_; }
     bool isEmpty() const { return size_ == 0; }
 
-    // Writes the from-list "MEMBER_SET <a>_s join KODIF <a>_k on ... join
-    // <table> <a> on <a>.LPU = <a>_k.A" for a table of data rows with an
-    // LPU column (TBL, SVOD...), its set number bound. Select the columns
-    // as <a>.* and qualify the conditions with <a>. The members must drive
-    // the read: a condition that another index of the table could serve
-    // first (one starting with NTBL) is written so that it cannot, e.g.
-    // "<a>.NTBL + 0 in (...)".
-    void rowsOf(Statement& st, const QString& table, const QString& alias) const;
+    // Writes "MEMBER_SET <a>_s join KODIF <a>_k on ... left join <table>
+    // <a> on <a>.LPU = <a>_k.A and (<on>) where <a>.LPU is not null" for a
+    // table of data rows with an LPU column (TBL, SVOD...): `on` holds the
+    // conditions on the data rows (qualified with <a>), the caller goes on
+    // with " and ..." or " order by ...". Select the columns as <a>.*.
+    // The outer join keeps the order of the read whatever the index
+    // statistics say: members, their KODIF records, then the data rows
+    // through the index on LPU (GOD, PERIOD), never a scan of the data
+    // table. A condition on NTBL is best written so that the index that
+    // starts with it cannot serve it ("<a>.NTBL + 0 ...").
+    void rowsOf(Statement& st, const QString& table, const QString& alias, const Statement& on) const;
 
 private:
     Database& db_;

@@ -111,9 +111,6 @@ int writeMemberRows(ExchangeWriter& w, db::Database& db, const QString& table, c
     if (parts.empty())
         return 0;
 
-    const db::MemberSet members(db, codes);
-    db::Statement st(QStringLiteral("select r.* from "));
-    members.rowsOf(st, table, QStringLiteral("r"));
     // Every period of the scopes, for the index on LPU, GOD, PERIOD; the
     // periods of each scope's tables below.
     QStringList periods;
@@ -121,32 +118,37 @@ int writeMemberRows(ExchangeWriter& w, db::Database& db, const QString& table, c
         for (const QString& c : p.periods)
             if (!periods.contains(c))
                 periods << c;
-    auto periodList = [&st](const QStringList& codes) {
-        st << QStringLiteral("r.period in (");
+    db::Statement on(QStringLiteral("r.god = "));
+    auto periodList = [&on](const QStringList& codes) {
+        on << QStringLiteral("r.period in (");
         for (qsizetype k = 0; k < codes.size(); ++k) {
             if (k > 0)
-                st << QStringLiteral(", ");
-            st.bind(codes[k]);
+                on << QStringLiteral(", ");
+            on.bind(codes[k]);
         }
-        st << QStringLiteral(")");
+        on << QStringLiteral(")");
     };
-    st << QStringLiteral(" where r.god = ");
-    st.bind(year);
-    st << QStringLiteral(" and ");
+    on.bind(year);
+    on << QStringLiteral(" and ");
     periodList(periods);
-    st << QStringLiteral(" and (");
+    on << QStringLiteral(" and (");
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i > 0)
-            st << QStringLiteral(" or ");
-        st << QStringLiteral("(");
-        tableCondition(st, parts[i].tables);
+            on << QStringLiteral(" or ");
+        on << QStringLiteral("(");
+        tableCondition(on, parts[i].tables);
         if (parts.size() > 1) {
-            st << QStringLiteral(" and ");
+            on << QStringLiteral(" and ");
             periodList(parts[i].periods);
         }
-        st << QStringLiteral(")");
+        on << QStringLiteral(")");
     }
-    st << QStringLiteral(") order by r.lpu, r.ntbl, r.god, r.period, r.\"ROW\"");
+    on << QStringLiteral(")");
+
+    const db::MemberSet members(db, codes);
+    db::Statement st(QStringLiteral("select r.* from "));
+    members.rowsOf(st, table, QStringLiteral("r"), on);
+    st << QStringLiteral(" order by r.lpu, r.ntbl, r.god, r.period, r.\"ROW\"");
     db::Query q(db, st.text());
     q.execute(st.params());
     return w.writeRecords(table, q, &progress);

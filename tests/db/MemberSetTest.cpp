@@ -32,10 +32,10 @@ vexa::test::TempDatabase region()
 
 QStringList lpus(Database& db, const MemberSet& set)
 {
+    Statement on(QStringLiteral("r.god = "));
+    on.bind(2025);
     Statement st(QStringLiteral("select r.lpu from "));
-    set.rowsOf(st, QStringLiteral("TBL"), QStringLiteral("r"));
-    st << QStringLiteral(" where r.god = ");
-    st.bind(2025);
+    set.rowsOf(st, QStringLiteral("TBL"), QStringLiteral("r"), on);
     st << QStringLiteral(" order by r.lpu");
     Query q(db, st.text());
     q.execute(st.params());
