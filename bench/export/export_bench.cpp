@@ -3,6 +3,7 @@
 //
 //   cmake --build <build> --target export_bench
 //   <build>/bin/export_bench [repeats=3] [keep.gdb]
+// With repeats 0 only the institution and the district are measured.
 
 #include "common/Clock.h"
 #include "common/Progress.h"
@@ -24,6 +25,7 @@
 #include <clocale>
 #include <cstdio>
 #include <functional>
+#include <span>
 
 using namespace vexa;
 
@@ -53,7 +55,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int repeats = argc > 1 ? std::max(0, std::atoi(argv[1])) : 3;
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vexa-export-bench-XXXXXX"));
     const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("vexa.gdb"));
@@ -119,7 +121,7 @@ int main(int argc, char** argv)
         {"2000", QStringLiteral("990000"), bench::institutionLpu(1, 1), bench::institutionLpu(Districts, 99)},
     };
     std::printf("\n%-14s %10s %10s %12s %8s\n", "учреждений", "записей", "bare, ms", "выгрузка, ms", "ratio");
-    for (const Region& reg : regions) {
+    for (const Region& reg : repeats > 0 ? regions : std::span<const Region>()) {
         int nb = bare(reg.from, reg.to), ne = exportOf(reg.lpu); // warm-up
         std::vector<double> tb, te;
         for (int i = 0; i < repeats; ++i) {
