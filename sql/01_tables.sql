@@ -674,4 +674,15 @@ CREATE TABLE KEYLOCK (
     CONSTRAINT PK_KEYLOCK PRIMARY KEY (TABNAME, NTBL, LPU, PERIOD, GOD)
 );
 
+/* The member codes (KODIF.C) a statement selects data rows by, one set
+   per SETNO, each code once; the rows belong to the attachment that wrote
+   them. Statements join MEMBER_SET -> KODIF -> TBL/SVOD, so a territory of
+   any size needs no list of values. Older databases get the table at
+   their first start (the same definition in src/db/MemberSet.cpp). */
+CREATE GLOBAL TEMPORARY TABLE MEMBER_SET (
+    SETNO  INTEGER     NOT NULL,
+    CODE   VARCHAR(6)  NOT NULL,
+    CONSTRAINT PK_MEMBER_SET PRIMARY KEY (SETNO, CODE)
+) ON COMMIT PRESERVE ROWS;
+
 COMMIT;

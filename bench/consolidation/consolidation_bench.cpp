@@ -1,6 +1,7 @@
 // Speed of the consolidation build against the bare statement.
 //
-// A generator makes a synthetic region in a fresh embedded database:
+// A generator (bench/support/Region.h) makes a synthetic region in a fresh
+// embedded database:
 // `institutions` institutions in `districts` districts (one unit per
 // district, one region unit made of the districts), a quarterly theme with
 //  - table 201: multi-row, 50 rows x 30 value columns, four quarters of
@@ -37,6 +38,8 @@
 #include "db/Settings.h"
 #include "workspace/TableCatalog.h"
 
+#include "Region.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,95 +51,9 @@
 
 using namespace vexa;
 using namespace vexa::consolidation;
+using namespace vexa::bench;
 
 namespace {
-
-const int BigRows = 50;
-const int FormTables = 40;
-const int FormRows = 10;
-
-QString nList(const QString& fmt)
-{
-    QStringList l;
-    for (int k = 1; k <= 30; ++k)
-        l << fmt.arg(k);
-    return l.join(QStringLiteral(", "));
-}
-
-void generate(db::Database& db, int institutions, int districts)
-{
-    db.execute(QStringLiteral("insert into grpname (a, b, period) values ('010', 'Квартальная', 'кв')"));
-    // table 201 and the form 301..340
-    auto addTable = [&](int ntbl, const QString& form, const QString& tbl, int rows, bool rules) {
-        db.execute(QStringLiteral("insert into tblname (tblname, formkod, tblkod, ntbl, b, vidsvoda) "
-                                  "values ('010', ?, ?, ?, ?, 'свод:_сумма')"),
-                   {form, tbl, QStringLiteral("%1").arg(ntbl, 3, 10, QLatin1Char('0')), QStringLiteral("Таблица %1").arg(ntbl)});
-        db.execute(QStringLiteral("insert into columns (tbl, eng, rus, spr) values (?, 'row_A', 'стр', 'rows')"), {ntbl});
-        for (int k = 1; k <= 30; ++k) {
-            QString rule;
-            if (rules && k == 2)
-                rule = QStringLiteral("end");
-            else if (rules && k == 3)
-                rule = QStringLiteral("avg");
-            else if (rules && k == 4)
-                rule = QStringLiteral("beg");
-            db.execute(QStringLiteral("insert into columns (tbl, eng, rus, countas) values (?, ?, ?, ?)"),
-                       {ntbl, QStringLiteral("N%1").arg(k), QStringLiteral("Графа %1").arg(k),
-                        rule.isEmpty() ? db::Value() : db::Value(rule)});
-        }
-        for (int r = 1; r <= rows; ++r)
-            db.execute(QStringLiteral("insert into \"ROWS\" (a, b, c, item, tbl) values (?, ?, ?, ?, ?)"),
-                       {QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0')), QStringLiteral("Строка %1").arg(r),
-                        form + tbl, r, ntbl});
-    };
-    addTable(201, QStringLiteral("2010000"), QStringLiteral("000100"), BigRows, true);
-    for (int t = 0; t < FormTables; ++t)
-        addTable(301 + t, QStringLiteral("3000000"), QStringLiteral("00%1").arg(1000 + t * 10, 4, 10, QLatin1Char('0')), FormRows, false);
-
-    // the territories
-    const int perDistrict = institutions / districts;
-    QString regionA3;
-    db::Query kodif(db, QStringLiteral("insert into kodif (a, c, b, b1, a3, raion) values (?, ?, ?, ?, ?, ?)"));
-    for (int d = 1; d <= districts; ++d) {
-        const QString dd = QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0'));
-        QString a3;
-        for (int i = 1; i <= perDistrict; ++i) {
-            const QString c = dd + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-            a3 += c;
-            kodif.execute({QStringLiteral("17") + c, c, QStringLiteral("Учреждение ") + c, QStringLiteral("Учреждение ") + c,
-                           db::Value(), dd});
-        }
-        kodif.execute({QStringLiteral("01") + dd + QStringLiteral("00"), dd + QStringLiteral("00"),
-                       QStringLiteral("Район ") + dd, QStringLiteral("Район ") + dd, a3, dd});
-        regionA3 += dd + QStringLiteral("00");
-    }
-    kodif.execute({QStringLiteral("990000"), QStringLiteral("9900"), QStringLiteral("Область"), QStringLiteral("Область"),
-                   regionA3, QStringLiteral("99")});
-
-    // the figures: every institution, every row, 30 columns
-    const QString insert = QStringLiteral("insert into tbl (ntbl, lpu, period, god, \"ROW\", tipsvoda, ")
-        + nList(QStringLiteral("n%1")) + QStringLiteral(") values (?, ?, ?, 2025, ?, 0")
-        + QStringLiteral(", ?").repeated(30) + QStringLiteral(")");
-    db::Query q(db, insert);
-    auto fill = [&](int ntbl, const QString& period, int rows, int seed) {
-        for (int d = 1; d <= districts; ++d)
-            for (int i = 1; i <= perDistrict; ++i) {
-                const QString lpu = QStringLiteral("17%1%2").arg(d, 2, 10, QLatin1Char('0')).arg(i, 2, 10, QLatin1Char('0'));
-                for (int r = 1; r <= rows; ++r) {
-                    db::Params p{ntbl, lpu, period, QStringLiteral("%1").arg(r, 3, 10, QLatin1Char('0'))};
-                    for (int k = 1; k <= 30; ++k)
-                        p.push_back(db::Decimal(((d * 31 + i * 17 + r * 7 + k * 3 + seed) % 1000) * 25, 2));
-                    q.execute(p);
-                }
-            }
-    };
-    const QStringList quarters{QStringLiteral("I"), QStringLiteral("II"), QStringLiteral("III"), QStringLiteral("IV")};
-    for (int s = 0; s < 4; ++s)
-        fill(201, quarters[s], BigRows, s);
-    for (int t = 0; t < FormTables; ++t)
-        fill(301 + t, QStringLiteral("I"), FormRows, t);
-    db.commit();
-}
 
 double median(std::vector<double> v)
 {

@@ -53,7 +53,7 @@ std::optional<QString> Statement::knownTable(const QString& name)
         QStringLiteral("AHH"),      QStringLiteral("ANALYTIC"), QStringLiteral("CELLS"),    QStringLiteral("COLUMNS"),
         QStringLiteral("CONS_MEMBER"), QStringLiteral("CTL_ATOM"), QStringLiteral("CTL_CACHE"), QStringLiteral("CTL_CUR"),
         QStringLiteral("CTL_GRP"),  QStringLiteral("CTL_TOK"),  QStringLiteral("DOLGN"),    QStringLiteral("GRARRAY"),
-        QStringLiteral("GRF"),      QStringLiteral("GRPNAME"),  QStringLiteral("KODIF"),    QStringLiteral("MOVE"),
+        QStringLiteral("GRF"),      QStringLiteral("GRPNAME"),  QStringLiteral("KODIF"),    QStringLiteral("MEMBER_SET"), QStringLiteral("MOVE"),
         QStringLiteral("NASTR"),    QStringLiteral("PERIOD"),   QStringLiteral("PKZ"),      QStringLiteral("POKAZ"),
         QStringLiteral("POKAZC"),   QStringLiteral("ROWS"),     QStringLiteral("SPEC"),     QStringLiteral("SPRDATE"),
         QStringLiteral("STR"),      QStringLiteral("SVOD"),     QStringLiteral("TBL"),      QStringLiteral("TBLEXCEL"),

@@ -31,6 +31,13 @@ public:
         text_ += text;
         return *this;
     }
+    // Another assembled part: its text and, after ours, its parameters.
+    Statement& operator<<(const Statement& part)
+    {
+        text_ += part.text_;
+        params_.insert(params_.end(), part.params_.begin(), part.params_.end());
+        return *this;
+    }
     // A parameter placeholder; `type` wraps it in a cast where the server
     // cannot infer the type (the select list).
     Statement& bind(const Value& value, const char* type = nullptr);

@@ -5,6 +5,7 @@
 #include "db/BatchScope.h"
 #include "db/Database.h"
 #include "db/KeyLock.h"
+#include "db/MemberSet.h"
 #include "db/Query.h"
 #include "db/Settings.h"
 
@@ -166,5 +167,6 @@ void ensureStructureFixups(Database& db)
         }
     }
     ensureKeyLockTable(db);
+    ensureMemberSetTable(db);
 }
 } // namespace vexa::db

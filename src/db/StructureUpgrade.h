@@ -53,7 +53,7 @@ private:
 };
 
 // Structure changes every database needs whatever its version (idempotent):
-// the widened user columns, the key lock table.
+// the widened user columns, the key lock table, the member set table.
 void ensureStructureFixups(Database& db);
 
 } // namespace vexa::db

@@ -6,6 +6,7 @@
 #include "common/Prompter.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/MemberSet.h"
 #include "db/OutputTarget.h"
 #include "db/Query.h"
 #include "db/Statement.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace vexa::exchange {
 
@@ -59,6 +61,97 @@ QString scopeCondition(const std::vector<ExportScope>& scopes, bool periods, db:
     if (parts.isEmpty())
         return QString();
     return QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+// "(r.ntbl + 0 = ? or r.ntbl + 0 between ? and ? ...)": the table numbers
+// as runs, so that a theme of consecutive tables costs a comparison or two
+// per row, not one per table. "+ 0" keeps the index that starts with NTBL
+// out of the plan: the members' rows are read through the index on LPU.
+void tableCondition(db::Statement& st, std::vector<int> tables)
+{
+    std::sort(tables.begin(), tables.end());
+    tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
+    st << QStringLiteral("(");
+    for (size_t i = 0; i < tables.size();) {
+        size_t j = i;
+        while (j + 1 < tables.size() && tables[j + 1] == tables[j] + 1)
+            ++j;
+        if (i > 0)
+            st << QStringLiteral(" or ");
+        if (j == i) {
+            st << QStringLiteral("r.ntbl + 0 = ");
+            st.bind(tables[i]);
+        } else {
+            st << QStringLiteral("r.ntbl + 0 between ");
+            st.bind(tables[i]);
+            st << QStringLiteral(" and ");
+            st.bind(tables[j]);
+        }
+        i = j + 1;
+    }
+    st << QStringLiteral(")");
+}
+
+// The rows of `table` (TBL or SVOD) of the members' institutions or units
+// for the year and the scopes, in the file's order. A code named twice
+// gives its rows once.
+int writeMemberRows(ExchangeWriter& w, db::Database& db, const QString& table, const QStringList& codes, int year,
+                    const std::vector<ExportScope>& scopes, Progress& progress)
+{
+    struct Part {
+        std::vector<int> tables;
+        QStringList periods;
+    };
+    std::vector<Part> parts;
+    for (const ExportScope& s : scopes) {
+        Part p{s.tables ? *s.tables : themeTables(db, s.themeCode), s.periodCodes};
+        if (!p.tables.empty() && !p.periods.isEmpty())
+            parts.push_back(std::move(p));
+    }
+    if (parts.empty())
+        return 0;
+
+    // Every period of the scopes, for the index on LPU, GOD, PERIOD; the
+    // periods of each scope's tables below.
+    QStringList periods;
+    for (const Part& p : parts)
+        for (const QString& c : p.periods)
+            if (!periods.contains(c))
+                periods << c;
+    db::Statement on(QStringLiteral("r.god = "));
+    auto periodList = [&on](const QStringList& codes) {
+        on << QStringLiteral("r.period in (");
+        for (qsizetype k = 0; k < codes.size(); ++k) {
+            if (k > 0)
+                on << QStringLiteral(", ");
+            on.bind(codes[k]);
+        }
+        on << QStringLiteral(")");
+    };
+    on.bind(year);
+    on << QStringLiteral(" and ");
+    periodList(periods);
+    on << QStringLiteral(" and (");
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            on << QStringLiteral(" or ");
+        on << QStringLiteral("(");
+        tableCondition(on, parts[i].tables);
+        if (parts.size() > 1) {
+            on << QStringLiteral(" and ");
+            periodList(parts[i].periods);
+        }
+        on << QStringLiteral(")");
+    }
+    on << QStringLiteral(")");
+
+    const db::MemberSet members(db, codes);
+    db::Statement st(QStringLiteral("select r.* from "));
+    members.rowsOf(st, table, QStringLiteral("r"), on);
+    st << QStringLiteral(" order by r.lpu, r.ntbl, r.god, r.period, r.\"ROW\"");
+    db::Query q(db, st.text());
+    q.execute(st.params());
+    return w.writeRecords(table, q, &progress);
 }
 
 // Neither the database nor a file the program holds open is ever written over.
@@ -181,29 +274,11 @@ ExportResult DataExport::run(const ExportRequest& r)
                                 p, progress_);
         }
         // ...and those of its direct members.
-        if (!direct.isEmpty()) {
-            db::Params p;
-            for (const QString& c : direct)
-                p.emplace_back(c);
-            p.emplace_back(r.year);
-            const QString scopes = scopeCondition(r.scopes, true, p);
-            count += writeQuery(w, db_, QStringLiteral("SVOD"),
-                                QStringLiteral("select * from svod where substring(lpu from 3) in (") +
-                                    marks(direct.size()) + QStringLiteral(") and god = ?") + scopes + OrderClause,
-                                p, progress_);
-        }
+        if (!direct.isEmpty())
+            count += writeMemberRows(w, db_, QStringLiteral("SVOD"), direct, r.year, r.scopes, progress_);
     }
-    if (!expanded.isEmpty()) {
-        db::Params p;
-        for (const QString& c : expanded)
-            p.emplace_back(c);
-        p.emplace_back(r.year);
-        const QString scopes = scopeCondition(r.scopes, true, p);
-        count += writeQuery(w, db_, QStringLiteral("TBL"),
-                            QStringLiteral("select * from tbl where substring(lpu from 3) in (") +
-                                marks(expanded.size()) + QStringLiteral(") and god = ?") + scopes + OrderClause,
-                            p, progress_);
-    }
+    if (!expanded.isEmpty())
+        count += writeMemberRows(w, db_, QStringLiteral("TBL"), expanded, r.year, r.scopes, progress_);
     w.finish();
     progress_.setText(QString());
     commitAfterExport(db_);

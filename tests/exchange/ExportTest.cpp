@@ -139,6 +139,67 @@ TEST_F(ExportTest, EmptySelectionStillWritesAFile)
     EXPECT_EQ(reader.validate(false).message(), text::EmptyData);
 }
 
+// More members than a list of statement parameters may hold: 1,600
+// institutions in 32 districts of 50, one row each.
+TEST_F(ExportTest, RegionOfAnySizeExportsEveryMembersRowsOnce)
+{
+    db::Query kodif(db(), QStringLiteral("insert into kodif (a, c, b, b1, a3, raion) values (?, ?, ?, ?, ?, '50')"));
+    db::Query row(db(), QStringLiteral("insert into tbl (ntbl, lpu, period, god, \"ROW\", tipsvoda, n1) "
+                                       "values (1, ?, 'I', 2025, '001', 0, 1)"));
+    QStringList expected;
+    QString regionA3;
+    for (int d = 0; d < 32; ++d) {
+        QString a3;
+        for (int i = 0; i < 50; ++i) {
+            const QString c = QString::number(5000 + d * 50 + i);
+            kodif.execute({QStringLiteral("17") + c, c, c, c, db::Value()});
+            row.execute({QStringLiteral("17") + c});
+            expected << QStringLiteral("TBL:17") + c + QStringLiteral(":1");
+            a3 += c;
+        }
+        const QString district = QStringLiteral("D%1").arg(d, 3, 10, QLatin1Char('0'));
+        kodif.execute({QStringLiteral("01") + district, district, district, district, a3});
+        regionA3 += district;
+    }
+    kodif.execute({QStringLiteral("01RG00"), QStringLiteral("RG00"), QStringLiteral("Регион"),
+                   QStringLiteral("Регион"), regionA3});
+    db().commitRetaining();
+
+    ExportRequest r = request(QStringLiteral("01RG00"), QStringLiteral("010"), QStringLiteral("I квартал"), 2025);
+    r.scopes[0].tables = std::vector<int>{1};
+    r.file = path(QStringLiteral("region.xml"));
+    EXPECT_EQ(run(r).records, 1600);
+    EXPECT_EQ(records(r.file), expected);
+}
+
+TEST_F(ExportTest, MemberNamedTwiceExportsItsRowsOnce)
+{
+    // 0101 named twice and once more through the city's composition.
+    db().execute(QStringLiteral("insert into kodif (a, c, b, b1, a3, raion) values "
+                                "('01DP00', 'DP00', 'Дубли', 'Дубли', '0101010201010100', '01')"));
+    db().execute(QStringLiteral("insert into svod (ntbl, lpu, period, god, \"ROW\", tipsvoda, n1) values "
+                                "(1, '010100', 'I', 2025, '001', 0, 2)"));
+    // A row whose LPU has no KODIF record belongs to no territory's export
+    // (the stray-record search finds it), even when it ends in a member's code.
+    db().execute(QStringLiteral("insert into tbl (ntbl, lpu, period, god, \"ROW\", tipsvoda, n1) values "
+                                "(1, '990101', 'I', 2025, '001', 0, 3)"));
+    db().commitRetaining();
+    ExportRequest r = request(QStringLiteral("01DP00"), QStringLiteral("010"), QStringLiteral("I квартал"), 2025);
+    r.scopes[0].tables = std::vector<int>{1};
+    r.svod = true;
+    r.file = path(QStringLiteral("dup.xml"));
+    run(r);
+    QStringList tbl;
+    QStringList svod;
+    for (const QString& rec : records(r.file))
+        (rec.startsWith(QStringLiteral("TBL:")) ? tbl : svod) << rec;
+    EXPECT_EQ(svod, QStringList{QStringLiteral("SVOD:010100:1")});
+    // one row of table 1 per institution of the city
+    EXPECT_EQ(tbl, (QStringList{QStringLiteral("TBL:170101:1"), QStringLiteral("TBL:170102:1"),
+                                QStringLiteral("TBL:170103:1"), QStringLiteral("TBL:170104:1"),
+                                QStringLiteral("TBL:170105:1")}));
+}
+
 TEST_F(ExportTest, ExistingFileIsReplacedOnlyWhenConfirmed)
 {
     ExportRequest r = request(QStringLiteral("170101"), QStringLiteral("010"), QStringLiteral("I квартал"), 2025);
