@@ -73,10 +73,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vexa-svod-bench-XXXXXX"));
     const QString path = argc > 4 ? QString::fromLocal8Bit(argv[4]) : dir.filePath(QStringLiteral("vexa.gdb"));
-    db::createDatabase(path, QString(), false, /*forcedWrites=*/false);
-    db::ConnectionParams cp;
-    cp.database = path;
-    auto dbp = db::Database::connect(cp);
+    auto dbp = bench::openDatabase(path, true);
     db::Database& db = *dbp;
 
     QElapsedTimer gen;

@@ -60,11 +60,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vexa-export-bench-XXXXXX"));
     const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("vexa.gdb"));
     const bool reuse = QFileInfo::exists(path);
-    if (!reuse)
-        db::createDatabase(path, QString(), false, /*forcedWrites=*/false);
-    db::ConnectionParams cp;
-    cp.database = path;
-    auto dbp = db::Database::connect(cp);
+    auto dbp = bench::openDatabase(path, !reuse);
     db::Database& db = *dbp;
 
     QElapsedTimer gen;

@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/Decimal.h"
 #include "db/Query.h"
+#include "db/ScriptRunner.h"
 
 namespace vexa::bench {
 
@@ -99,6 +100,15 @@ void generate(db::Database& db, int institutions, int districts)
     for (int t = 0; t < FormTables; ++t)
         fill(301 + t, QStringLiteral("I"), FormRows, t);
     db.commit();
+}
+
+std::unique_ptr<db::Database> openDatabase(const QString& path, bool create)
+{
+    if (create)
+        db::createDatabase(path, QString(), false, /*forcedWrites=*/false);
+    db::ConnectionParams cp;
+    cp.database = path;
+    return db::Database::connect(cp);
 }
 
 } // namespace vexa::bench

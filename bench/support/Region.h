@@ -17,6 +17,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace vexa::db {
 class Database;
@@ -27,6 +28,10 @@ namespace vexa::bench {
 inline constexpr int BigRows = 50;
 inline constexpr int FormTables = 40;
 inline constexpr int FormRows = 10;
+
+// An embedded connection to `path`; with `create` the file is made first
+// from sql/ with forced writes off.
+std::unique_ptr<db::Database> openDatabase(const QString& path, bool create);
 
 // "n1, n2, ... n30" with each number put into `fmt` ("n%1", "sum(t.n%1)").
 QString nList(const QString& fmt);
