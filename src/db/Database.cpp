@@ -160,6 +160,7 @@ void Database::create(const ConnectionParams& params, bool forcedWrites)
 
 Database::~Database()
 {
+    kept_.clear(); // its statements go while the attachment is there
     releaseFile(this);
     for (Query* q : queries_)
         q->closeCursorQuietly();
@@ -312,6 +313,16 @@ int Database::nextId()
                           QStringLiteral(") вышел за пределы целых чисел: новые ключи записать нельзя. "
                                          "Установите счетчик заново в окне настройки."));
     return int(id);
+}
+
+Query& Database::keptQuery(const QString& sql)
+{
+    for (const auto& [text, q] : kept_)
+        if (text == sql)
+            return *q;
+    auto q = std::make_shared<Query>(*this, sql);
+    kept_.emplace_back(sql, q);
+    return *q;
 }
 
 int Database::userAttachmentCount()
