@@ -220,9 +220,10 @@ void Database::onIdle()
         idle_.start(idleMs_);
         return;
     }
-    // A live query may be walking a cursor that a hard commit would close.
+    // A live query may be walking a cursor that a hard commit would close;
+    // the kept statements (registered too) walk none between calls.
     try {
-        if (!queries_.empty())
+        if (queries_.size() > kept_.size())
             commitRetaining();
         else
             commit();
