@@ -160,6 +160,7 @@ void Database::create(const ConnectionParams& params, bool forcedWrites)
 
 Database::~Database()
 {
+    kept_.clear(); // its statements go while the attachment is there
     releaseFile(this);
     for (Query* q : queries_)
         q->closeCursorQuietly();
@@ -219,9 +220,10 @@ void Database::onIdle()
         idle_.start(idleMs_);
         return;
     }
-    // A live query may be walking a cursor that a hard commit would close.
+    // A live query may be walking a cursor that a hard commit would close;
+    // the kept statements (registered too) walk none between calls.
     try {
-        if (!queries_.empty())
+        if (queries_.size() > kept_.size())
             commitRetaining();
         else
             commit();
@@ -312,6 +314,16 @@ int Database::nextId()
                           QStringLiteral(") вышел за пределы целых чисел: новые ключи записать нельзя. "
                                          "Установите счетчик заново в окне настройки."));
     return int(id);
+}
+
+Query& Database::keptQuery(const QString& sql)
+{
+    for (const auto& [text, q] : kept_)
+        if (text == sql)
+            return *q;
+    auto q = std::make_shared<Query>(*this, sql);
+    kept_.emplace_back(sql, q);
+    return *q;
 }
 
 int Database::userAttachmentCount()

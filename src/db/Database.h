@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Firebird {
@@ -61,6 +62,11 @@ public:
     Value scalar(const QString& sql, const Params& params = {});
     // Next value of the generator GEN_COLUMNS_ID.
     int nextId();
+    // A statement prepared once on this connection and kept while it is
+    // open, for short statements run very often (taking a report key). It
+    // outlives commits and rollbacks; a failed execution leaves it ready for
+    // the next one. A text that fails to prepare is not kept.
+    Query& keptQuery(const QString& sql);
 
     void commitRetaining();
     void rollbackRetaining();
@@ -110,6 +116,8 @@ private:
     int idleMs_ = DefaultIdleCommitMs;
     int batchDepth_ = 0;
     std::vector<Query*> queries_;
+    // Released before the connection closes.
+    std::vector<std::pair<QString, std::shared_ptr<Query>>> kept_;
 };
 
 } // namespace vexa::db

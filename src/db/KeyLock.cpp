@@ -1,6 +1,7 @@
 #include "db/KeyLock.h"
 
 #include "db/Database.h"
+#include "db/Query.h"
 
 #include <algorithm>
 
@@ -56,7 +57,8 @@ void lockReportKey(Database& db, KeyRows rows, int ntbl, const QString& lpu, con
     bool inserted = false;
     for (;;) {
         try {
-            db.execute(TakeKey, params);
+            // Prepared once per connection: an import takes a key per group.
+            db.keptQuery(TakeKey).execute(params);
             return;
         } catch (const DbError& e) {
             if (has(e, UnknownTable) && !created) {

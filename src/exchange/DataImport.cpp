@@ -79,6 +79,9 @@ struct DataImport::Impl {
     QHash<QString, bool> answers; // NTBL|GOD|PERIOD|LPU -> Yes
     QSet<int> refusedTables;
     bool headerLine = false; // the header's line is in the report
+    PreparedRecord prepared; // the record being written; its storage serves the next one
+    std::optional<int> rightsTable; // the table whose rights were looked up last
+    bool rightsAllowed = false;
 
     Impl(DataImport& o, const ImportSettings& settings)
         : owner(o)
@@ -138,12 +141,17 @@ struct DataImport::Impl {
                acceptedTables.contains(r.ntbl);
     }
 
-    bool mayWrite(const PreparedRecord& r) const
+    bool mayWrite(const PreparedRecord& r)
     {
         if (s.mode == ImportMode::Automatic)
             return true;
+        // The rights stay as they are for the run; records of one table come together.
+        if (rightsTable && *rightsTable == r.ntbl)
+            return rightsAllowed;
         const QString key = r.tableKey();
-        return owner.rights_.mayView(key) && owner.rights_.mayEdit(key);
+        rightsTable = r.ntbl;
+        rightsAllowed = owner.rights_.mayView(key) && owner.rights_.mayEdit(key);
+        return rightsAllowed;
     }
 
     // The question before stored figures are overwritten; once per key and run.
@@ -176,7 +184,8 @@ struct DataImport::Impl {
 
     void handle(const ExchangeRecord& record)
     {
-        PreparedRecord r = loader.prepare(record);
+        PreparedRecord& r = prepared;
+        loader.prepare(record, r);
         if (r.table->report) {
             if (r.isTbl() && s.mode == ImportMode::Data && !s.filters.all && !passesFilters(r))
                 return;

@@ -186,6 +186,28 @@ struct Utf8Look {
     bool looksUtf8() const { return sequences > 0 && strays == 0 && pending == 0; }
 };
 
+// A field's text into its string: in place when it is plain ASCII (numbers
+// and codes, nearly every field), so that the string's buffer serves the
+// same field of the records that follow.
+void assignUtf8(QString& out, const QByteArray& bytes)
+{
+    const qsizetype n = bytes.size();
+    if (n == 0) {
+        out = QString();
+        return;
+    }
+    const char* s = bytes.constData();
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80) {
+            out = QString::fromUtf8(bytes);
+            return;
+        }
+    out.resize(n);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = QLatin1Char(s[i]);
+}
+
 void ignoreMessage(void*, const char*, ...) {}
 
 // Some faults (a failed input conversion) are printed by libxml2 through its
@@ -283,13 +305,17 @@ struct ExchangeReader::Impl {
     bool dataClosed = false;
     int count = 0;
 
-    // The record being read (collectRecords only).
+    // The record being read (collectRecords only). Its fields are filled
+    // in place: `used` of them belong to it, the rest are left from an
+    // earlier record whose storage it reuses.
     bool inRecord = false;
     ExchangeRecord record;
+    size_t used = 0;
     bool inField = false;
-    size_t lastFieldCount = 0;
     QByteArray fieldText;
     std::deque<ExchangeRecord> ready;
+    // Records handed back by next(), whose storage the next ones reuse.
+    std::vector<ExchangeRecord> spare;
 
     // One shared string per element name (the parser's dictionary gives
     // each name one pointer); a small direct-mapped cache in front.
@@ -366,20 +392,24 @@ struct ExchangeReader::Impl {
                 ++count;
                 if (collectRecords) {
                     inRecord = true;
-                    record = ExchangeRecord();
+                    if (!spare.empty()) {
+                        record = std::move(spare.back());
+                        spare.pop_back();
+                    }
+                    used = 0;
                     record.number = count;
-                    record.fields.reserve(lastFieldCount);
                     record.name = nameOf(local, prefix);
                     record.empty = true;
+                    record.fault = QString();
                 }
             } else if (inRecord) {
                 record.empty = false;
                 if (d == dataDepth + 2) {
                     inField = true;
-                    fieldText.clear();
+                    fieldText.resize(0); // keeps its buffer
                     // Records repeat their fields in the same order: the name
                     // at the same place is most likely the same one.
-                    const size_t i = record.fields.size();
+                    const size_t i = used++;
                     if (i >= fieldNames.size())
                         fieldNames.resize(i + 1);
                     NameSlot& slot = fieldNames[i];
@@ -387,10 +417,14 @@ struct ExchangeReader::Impl {
                         slot.key = prefix ? nullptr : local;
                         slot.name = nameOf(local, prefix);
                     }
-                    record.fields.push_back({slot.name, QString()});
+                    if (i == record.fields.size())
+                        record.fields.push_back({slot.name, QString()});
+                    else if (record.fields[i].name.constData() != slot.name.constData())
+                        record.fields[i].name = slot.name;
+                    // its value is set when the field ends
                 } else if (record.fault.isEmpty()) {
                     record.fault = QStringLiteral("Поле \"") +
-                                   (record.fields.empty() ? QString() : record.fields.back().name) +
+                                   (used == 0 ? QString() : record.fields[used - 1].name) +
                                    QStringLiteral("\" содержит вложенный элемент \"") + nameOf(local, prefix) +
                                    QStringLiteral("\"");
                 }
@@ -430,10 +464,10 @@ struct ExchangeReader::Impl {
                     xmlStopParser(ctxt); // nothing after the first DATA matters now
             } else if (inRecord && d == dataDepth + 2 && inField) {
                 inField = false;
-                record.fields.back().value = QString::fromUtf8(fieldText);
+                assignUtf8(record.fields[used - 1].value, fieldText);
             } else if (inRecord && d == dataDepth + 1) {
                 inRecord = false;
-                lastFieldCount = record.fields.size();
+                record.fields.resize(used);
                 ready.push_back(std::move(record));
                 record = ExchangeRecord();
             }
@@ -654,7 +688,9 @@ bool ExchangeReader::next(ExchangeRecord& record)
         if (d_->dataClosed || !d_->feed())
             if (d_->ready.empty())
                 return false;
-    record = std::move(d_->ready.front());
+    // The caller's previous record goes back to be filled again.
+    std::swap(record, d_->ready.front());
+    d_->spare.push_back(std::move(d_->ready.front()));
     d_->ready.pop_front();
     return true;
 }

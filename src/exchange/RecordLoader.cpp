@@ -244,6 +244,13 @@ bool RecordLoader::sameShape(const ExchangeRecord& record) const
 
 PreparedRecord RecordLoader::prepare(const ExchangeRecord& record)
 {
+    PreparedRecord r;
+    prepare(record, r);
+    return r;
+}
+
+void RecordLoader::prepare(const ExchangeRecord& record, PreparedRecord& r)
+{
     if (!sameShape(record)) {
         shape_.reset();
         Shape shape;
@@ -280,9 +287,17 @@ PreparedRecord RecordLoader::prepare(const ExchangeRecord& record)
     }
 
     const TableMeta* meta = shape_->meta;
-    PreparedRecord r;
     r.table = meta;
+    r.values.clear(); // keeps its room for the next record
     r.values.reserve(record.fields.size() + 1);
+    r.ntbl = 0;
+    r.god = 0;
+    r.lpu = QString();
+    r.period = QString();
+    r.row = QString();
+    r.list = false;
+    r.byPosition = false;
+    r.newTipsvoda.reset();
     for (size_t i = 0; i < record.fields.size(); ++i) {
         const int pos = shape_->positions[i];
         const ColumnMeta& c = meta->columns[size_t(pos)];
@@ -325,24 +340,26 @@ PreparedRecord RecordLoader::prepare(const ExchangeRecord& record)
         }
         for (int code : {meta->lpu, meta->period, meta->row})
             if (db::Value* v = valueAt(code); v && !v->isNull()) {
-                const QString text = v->toString();
-                if (text.endsWith(QLatin1Char(' '))) {
-                    const QString trimmed = rtrimmed(text);
+                const QString* stored = std::get_if<QString>(&v->storage());
+                const QString text = stored ? QString() : v->toString();
+                const QString& t = stored ? *stored : text;
+                if (t.endsWith(QLatin1Char(' '))) {
+                    const QString trimmed = rtrimmed(t);
                     *v = trimmed.isEmpty() ? db::Value() : db::Value(trimmed);
                 }
             }
     }
 
     for (int k : meta->key) {
-        const QString keyName = k >= 0 ? meta->columns[size_t(k)].name : QStringLiteral("ID");
+        auto keyName = [&] { return k >= 0 ? meta->columns[size_t(k)].name : QStringLiteral("ID"); };
         db::Value* v = valueAt(k);
         if (!v)
-            throw RecordError(insufficient(record.name, keyName));
+            throw RecordError(insufficient(record.name, keyName()));
         const bool listKey = r.list && k == meta->tipsvoda;
         if (v->isNull() && !meta->columns[size_t(k)].nullable)
-            throw RecordError(insufficient(record.name, keyName));
+            throw RecordError(insufficient(record.name, keyName()));
         if (v->isNull() && meta->report && !listKey)
-            throw RecordError(insufficient(record.name, keyName));
+            throw RecordError(insufficient(record.name, keyName()));
     }
 
     if (db::Value* key = valueAt(meta->autoinc); key && !key->isNull() && key->toInt() > LargestLoadedKey)
@@ -361,7 +378,6 @@ PreparedRecord RecordLoader::prepare(const ExchangeRecord& record)
         r.period = valueAt(meta->period)->toString();
         r.row = valueAt(meta->row)->toString();
     }
-    return r;
 }
 
 const QSet<int>& RecordLoader::positionTables()
@@ -382,14 +398,19 @@ const QSet<int>& RecordLoader::positionTables()
 
 db::Query& RecordLoader::statement(const QByteArray& key, const std::function<QString()>& sql)
 {
+    return *keptStatement(key, sql);
+}
+
+std::shared_ptr<db::Query> RecordLoader::keptStatement(const QByteArray& key, const std::function<QString()>& sql)
+{
     auto it = statements_.constFind(key);
     if (it != statements_.constEnd())
-        return **it;
+        return *it;
     if (statements_.size() >= 256)
         statements_.clear(); // a file of ever new column sets must not hoard statements
     auto q = std::make_shared<db::Query>(db_, sql());
     statements_.insert(key, q);
-    return *q;
+    return q;
 }
 
 RecordLoader::Group& RecordLoader::group(const PreparedRecord& r, const QString& lpu)
@@ -453,15 +474,21 @@ bool RecordLoader::rowExists(const PreparedRecord& r)
 
 void RecordLoader::insert(const PreparedRecord& r, const Values& values)
 {
-    QByteArray key = statementKey('I', r.table, values.size());
-    std::vector<db::Value> params;
-    params.reserve(values.size());
+    columns_.clear();
+    params_.clear();
     for (const auto& [pos, v] : values)
         if (!v.isNull()) {
-            appendPosition(key, pos);
-            params.push_back(v);
+            columns_.push_back(pos);
+            params_.push_back(v);
         }
-    db::Query& q = statement(key, [&] {
+    if (lastInsert_ && lastInsertTable_ == r.table && lastInsertColumns_ == columns_) {
+        lastInsert_->execute(params_);
+        return;
+    }
+    QByteArray key = statementKey('I', r.table, columns_.size());
+    for (int pos : columns_)
+        appendPosition(key, pos);
+    std::shared_ptr<db::Query> q = keptStatement(key, [&] {
         db::Statement st(QStringLiteral("insert into "));
         st.catalogueName(r.table->name);
         st << QStringLiteral(" (");
@@ -476,7 +503,10 @@ void RecordLoader::insert(const PreparedRecord& r, const Values& values)
         st << QStringLiteral(") values (") << marks.join(QStringLiteral(", ")) << QStringLiteral(")");
         return st.text();
     });
-    q.execute(params);
+    lastInsert_ = q;
+    lastInsertTable_ = r.table;
+    lastInsertColumns_ = columns_;
+    q->execute(params_);
 }
 
 WriteCount RecordLoader::updateOrInsert(const PreparedRecord& r, const Values& values)
@@ -487,8 +517,8 @@ WriteCount RecordLoader::updateOrInsert(const PreparedRecord& r, const Values& v
     if (r.byPosition)
         keyColumns.push_back(s1);
     QByteArray key = statementKey(r.byPosition ? 'P' : 'U', r.table, values.size());
-    std::vector<db::Value> params;
-    params.reserve(values.size() + keyColumns.size());
+    std::vector<db::Value>& params = params_;
+    params.clear();
     for (const auto& [pos, v] : values) {
         appendPosition(key, pos);
         params.push_back(v);

@@ -130,6 +130,9 @@ public:
 
     // Checks and decodes; throws RecordError.
     PreparedRecord prepare(const ExchangeRecord& record);
+    // The same into `into`, whose storage is reused (a loop over the
+    // records of a file keeps one); every member of it is set anew.
+    void prepare(const ExchangeRecord& record, PreparedRecord& into);
     // Takes the report key of the record (under `lpu` when given) for the
     // rest of the transaction, as the first write of the key would; throws
     // db::DbError (kind LockConflict) while another writer holds it.
@@ -154,6 +157,7 @@ private:
     Group& group(const PreparedRecord& r, const QString& lpu);
     const QSet<int>& positionTables();
     db::Query& statement(const QByteArray& key, const std::function<QString()>& sql);
+    std::shared_ptr<db::Query> keptStatement(const QByteArray& key, const std::function<QString()>& sql);
     bool sameShape(const ExchangeRecord& record) const;
     WriteCount updateOrInsert(const PreparedRecord& r, const Values& values);
     void insert(const PreparedRecord& r, const Values& values);
@@ -168,6 +172,13 @@ private:
     int lastGroupNtbl_ = 0, lastGroupGod_ = 0;
     QString lastGroupLpu_, lastGroupPeriod_;
     QHash<QByteArray, std::shared_ptr<db::Query>> statements_;
+    // The insert of the last record and its columns: the records of a file
+    // mostly set the same columns one after another.
+    std::shared_ptr<db::Query> lastInsert_;
+    const TableMeta* lastInsertTable_ = nullptr;
+    std::vector<int> lastInsertColumns_;
+    std::vector<int> columns_;      // scratch: the columns of an insert
+    std::vector<db::Value> params_; // scratch: the values bound to a statement
     // The table and columns of the last record, resolved once for the
     // records of the same layout that follow.
     struct Shape {

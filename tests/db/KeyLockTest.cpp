@@ -6,6 +6,8 @@
 #include "db/KeyLock.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -138,4 +140,22 @@ TEST(KeyLock, OlderDatabaseGetsTheTableAtTheFirstWrite)
     EXPECT_EQ(reader->scalarInt(QStringLiteral("select count(*) from tbl")), 0); // nothing was committed
     scope.rollback();
     EXPECT_FALSE(tryTake(*reader, Key{}).has_value());
+}
+
+// The statement that takes keys stays prepared on the connection; the idle
+// commit is still a hard one, so that garbage collection is not held back
+// by a connection that once took a key.
+TEST(KeyLock, KeptStatementLeavesTheIdleCommitHard)
+{
+    auto t = vexa::test::makeDatabase(false);
+    take(*t.db, Key{});
+    const std::int64_t before = t.db->scalarInt(QStringLiteral("select current_transaction from rdb$database"));
+    t.db->setIdleCommitInterval(50);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    auto other = secondConnection(t); // starts after the idle commit
+    EXPECT_GT(other->scalarInt(QStringLiteral("select mon$oldest_snapshot from mon$database")), before);
+    take(*t.db, Key{}); // and the kept statement still works
 }

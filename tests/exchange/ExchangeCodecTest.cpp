@@ -332,6 +332,68 @@ TEST(ExchangeReader, RecordsAsTheImportSeesThem)
               QStringLiteral("<TBL><NTBL>5</NTBL><C1> a &amp; b </C1><N1/><C2>&lt;x&gt;</C2></TBL>"));
 }
 
+// The reader fills the records handed back to it again: over a file of
+// many chunks, records of other shapes follow each other and none may keep
+// a field, a value or a fault of the one whose storage it took over.
+TEST(ExchangeReader, RecordsReadIntoOneVariableKeepNothingOfTheLastOne)
+{
+    struct Expected {
+        QString xml;
+        QString name;
+        std::vector<std::pair<QString, QString>> fields;
+        bool empty = false;
+        bool fault = false;
+    };
+    auto expected = [](int i) -> Expected {
+        const QString n = QString::number(i);
+        switch (i % 5) {
+        case 0:
+            return {QStringLiteral("<TBL><NTBL>%1</NTBL><C1>Иванов %1</C1><N1>1.5</N1><S1>x</S1></TBL>").arg(n),
+                    QStringLiteral("TBL"),
+                    {{QStringLiteral("NTBL"), n}, {QStringLiteral("C1"), QStringLiteral("Иванов ") + n},
+                     {QStringLiteral("N1"), QStringLiteral("1.5")}, {QStringLiteral("S1"), QStringLiteral("x")}}};
+        case 1:
+            return {QStringLiteral("<SVOD><A>%1</A></SVOD>").arg(n), QStringLiteral("SVOD"), {{QStringLiteral("A"), n}}};
+        case 2:
+            return {QStringLiteral("<TBL><NTBL></NTBL><C1/><N1>%1</N1></TBL>").arg(n), QStringLiteral("TBL"),
+                    {{QStringLiteral("NTBL"), QString()}, {QStringLiteral("C1"), QString()}, {QStringLiteral("N1"), n}}};
+        case 3: return {QStringLiteral("<TBL/>"), QStringLiteral("TBL"), {}, true};
+        default:
+            return {QStringLiteral("<TBL><NTBL>%1<X>1</X></NTBL></TBL>").arg(n), QStringLiteral("TBL"), {}, false, true};
+        }
+    };
+    const int count = 8000; // several chunks of the file
+    QString body = QStringLiteral("<EGRUL><HEADER/><DATA>");
+    for (int i = 0; i < count; ++i)
+        body += expected(i).xml + QStringLiteral("\r\n");
+    body += QStringLiteral("</DATA></EGRUL>");
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("many.xml"), cp1251File(body));
+    ASSERT_GT(QFileInfo(path).size(), 3 * 64 * 1024);
+
+    ExchangeReader r(path);
+    ExchangeRecord rec;
+    int i = 0;
+    while (r.next(rec)) {
+        const Expected e = expected(i);
+        SCOPED_TRACE(e.xml.toStdString());
+        EXPECT_EQ(rec.number, i + 1);
+        EXPECT_EQ(rec.name, e.name);
+        EXPECT_EQ(rec.empty, e.empty);
+        EXPECT_EQ(!rec.fault.isEmpty(), e.fault);
+        if (!e.fault) {
+            ASSERT_EQ(rec.fields.size(), e.fields.size());
+            for (size_t k = 0; k < e.fields.size(); ++k) {
+                EXPECT_EQ(rec.fields[k].name, e.fields[k].first);
+                EXPECT_EQ(rec.fields[k].value, e.fields[k].second);
+            }
+        }
+        ++i;
+    }
+    EXPECT_EQ(i, count);
+    EXPECT_TRUE(r.finish(false).ok());
+}
+
 TEST(ExchangeReader, EntitiesAreNeverExpanded)
 {
     QTemporaryDir dir;
