@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
+#include "db/StructureUpgrade.h"
 
 #include <algorithm>
 
@@ -9,13 +10,11 @@ namespace vexa::db {
 
 namespace {
 
-// The same definition as in the structure script, created in an autonomous
-// transaction so that the work in progress is not committed with it.
+// The same definition as in the structure script.
 const QString CreateTable = QStringLiteral(
-    "execute block as begin in autonomous transaction do execute statement "
-    "'create table KEYLOCK (TABNAME varchar(8) not null, NTBL integer not null, LPU varchar(8) not null, "
+    "create table KEYLOCK (TABNAME varchar(8) not null, NTBL integer not null, LPU varchar(8) not null, "
     "PERIOD varchar(5) not null, GOD integer not null, STAMP timestamp, "
-    "constraint PK_KEYLOCK primary key (TABNAME, NTBL, LPU, PERIOD, GOD))'; end");
+    "constraint PK_KEYLOCK primary key (TABNAME, NTBL, LPU, PERIOD, GOD))");
 
 const QString TakeKey = QStringLiteral(
     "update or insert into KEYLOCK (TABNAME, NTBL, LPU, PERIOD, GOD, STAMP) "
@@ -29,24 +28,11 @@ bool has(const DbError& e, long code)
     return std::find(e.codes().begin(), e.codes().end(), code) != e.codes().end();
 }
 
-bool tableExists(Database& db)
-{
-    return db.scalarInt(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'KEYLOCK'")) > 0;
-}
-
 } // namespace
 
 void ensureKeyLockTable(Database& db)
 {
-    if (tableExists(db))
-        return;
-    try {
-        db.execute(CreateTable);
-    } catch (const DbError&) {
-        // Another workstation may have created it at the same moment.
-        if (!tableExists(db))
-            throw;
-    }
+    createTableOnce(db, QStringLiteral("KEYLOCK"), CreateTable);
 }
 
 void lockReportKey(Database& db, KeyRows rows, int ntbl, const QString& lpu, const QString& period, int year)

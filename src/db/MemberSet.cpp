@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
+#include "db/StructureUpgrade.h"
 
 #include <QSet>
 #include <algorithm>
@@ -11,12 +12,10 @@ namespace vexa::db {
 
 namespace {
 
-// The same definition as in the structure script, created in an autonomous
-// transaction so that the work in progress is not committed with it.
+// The same definition as in the structure script.
 const QString CreateTable = QStringLiteral(
-    "execute block as begin in autonomous transaction do execute statement "
-    "'create global temporary table MEMBER_SET (SETNO integer not null, CODE varchar(6) not null, "
-    "constraint PK_MEMBER_SET primary key (SETNO, CODE)) on commit preserve rows'; end");
+    "create global temporary table MEMBER_SET (SETNO integer not null, CODE varchar(6) not null, "
+    "constraint PK_MEMBER_SET primary key (SETNO, CODE)) on commit preserve rows");
 
 constexpr int CodeLength = 6; // KODIF.C
 constexpr long UnknownTable = 335544580;
@@ -24,11 +23,6 @@ constexpr long UnknownTable = 335544580;
 // Sets of one process never share a number, so two sets can be used in one
 // statement or one after the other on the same attachment.
 std::atomic<int> lastSet{0};
-
-bool tableExists(Database& db)
-{
-    return db.scalarInt(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'MEMBER_SET'")) > 0;
-}
 
 QString withoutTrailingBlanks(QString code)
 {
@@ -41,15 +35,7 @@ QString withoutTrailingBlanks(QString code)
 
 void ensureMemberSetTable(Database& db)
 {
-    if (tableExists(db))
-        return;
-    try {
-        db.execute(CreateTable);
-    } catch (const DbError&) {
-        // Another workstation may have created it at the same moment.
-        if (!tableExists(db))
-            throw;
-    }
+    createTableOnce(db, QStringLiteral("MEMBER_SET"), CreateTable);
 }
 
 MemberSet::MemberSet(Database& db, const QStringList& codes)

@@ -143,6 +143,23 @@ UpgradeResult StructureUpgrade::run()
     return UpgradeResult::Upgraded;
 }
 
+void createTableOnce(Database& db, const QString& name, const QString& ddl)
+{
+    const auto exists = [&] {
+        return db.scalarInt(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = ?"), {name})
+               > 0;
+    };
+    if (exists())
+        return;
+    try {
+        db.execute(QStringLiteral("execute block as begin in autonomous transaction do execute statement '") + ddl
+                   + QStringLiteral("'; end"));
+    } catch (const DbError&) {
+        if (!exists())
+            throw;
+    }
+}
+
 void ensureStructureFixups(Database& db)
 {
     // User passwords are kept as Argon2id hashes, and the table lists of a

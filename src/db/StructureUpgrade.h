@@ -52,6 +52,12 @@ private:
     QString folder_;
 };
 
+// Creates the table `name` by the statement `ddl` unless it exists, in an
+// autonomous transaction so that the work in progress is not committed with
+// it; another workstation creating it at the same moment is no error. `ddl`
+// is the program's own constant text (no quotes).
+void createTableOnce(Database& db, const QString& name, const QString& ddl);
+
 // Structure changes every database needs whatever its version (idempotent):
 // the widened user columns, the key lock table, the member set table.
 void ensureStructureFixups(Database& db);
