@@ -57,16 +57,7 @@ MoveDialog::MoveDialog(workspace::Workbench& bench, TransferMode mode, const Tra
     auto* tableLabel2 = new QLabel(move ? QStringLiteral(" Перенести данные в таблицу:")
                                         : QStringLiteral("Скопировать данные в таблицу:"),
                                    this);
-    tableBox_ = new QComboBox(this);
-    tableBox_->setObjectName(QStringLiteral("cbTable"));
-    tableBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    tableBox_->setMinimumContentsLength(40);
-    for (const workspace::TableInfo& t : bench.catalog().tables()) {
-        tableBox_->addItem(t.title);
-        tableNumbers_.push_back(t.ntbl);
-        if (t.ntbl == source.table)
-            tableBox_->setCurrentIndex(tableBox_->count() - 1);
-    }
+    tableBox_ = tableChoice(bench, source.table, this);
     tableLabel2->setBuddy(tableBox_);
 
     auto* periodLabel = new QLabel(move ? QStringLiteral(" Перенести данные на период ")
@@ -154,8 +145,8 @@ TransferRequest MoveDialog::request() const
     r.sourceLpu = source_.lpu;
     r.sourcePeriod = source_.period;
     r.sourceYear = source_.year;
-    const int t = tableBox_->currentIndex();
-    r.targetTable = t >= 0 ? tableNumbers_[std::size_t(t)] : source_.table;
+    const int t = chosenTable(tableBox_);
+    r.targetTable = t > 0 ? t : source_.table;
     r.targetLpu = institutions_->currentCode();
     r.targetPeriod = bench_.periods().codeOfEntry(periodBox_->currentText());
     r.targetYear = yearBox_->value();

@@ -62,7 +62,6 @@ private:
     workspace::Workbench& bench_;
     TransferMode mode_;
     TransferSource source_;
-    std::vector<int> tableNumbers_;
     QStringList chosenColumns_;
     TransferOutcome outcome_;
 

@@ -27,14 +27,7 @@ StrayRecordsDialog::StrayRecordsDialog(workspace::Workbench& bench, QWidget* par
     setModal(true);
     search_ = std::make_unique<StraySearch>(bench.database(), bench.rights());
 
-    tableBox_ = new QComboBox(this);
-    tableBox_->setObjectName(QStringLiteral("cbTable"));
-    tableBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    tableBox_->setMinimumContentsLength(40);
-    for (const workspace::TableInfo& t : bench.catalog().tables()) {
-        tableBox_->addItem(t.title);
-        tableNumbers_.push_back(t.ntbl);
-    }
+    tableBox_ = tableChoice(bench, 0, this);
     grid_ = new QTableWidget(this);
     grid_->setObjectName(QStringLiteral("DBGridEh1"));
     grid_->setColumnCount(5);
@@ -78,8 +71,7 @@ StrayRecordsDialog::~StrayRecordsDialog() = default;
 
 int StrayRecordsDialog::table() const
 {
-    const int i = tableBox_->currentIndex();
-    return i >= 0 ? tableNumbers_[std::size_t(i)] : 0;
+    return chosenTable(tableBox_);
 }
 
 void StrayRecordsDialog::showFindings()

@@ -53,7 +53,6 @@ private:
 
     workspace::Workbench& bench_;
     std::unique_ptr<StraySearch> search_;
-    std::vector<int> tableNumbers_;
     std::vector<StrayRecord> shown_;
     Progress* running_ = nullptr;
 

@@ -10,6 +10,25 @@
 
 namespace vexa::transfer {
 
+QComboBox* tableChoice(workspace::Workbench& bench, int current, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("cbTable"));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(40);
+    for (const workspace::TableInfo& t : bench.catalog().tables()) {
+        box->addItem(t.title, t.ntbl);
+        if (t.ntbl == current)
+            box->setCurrentIndex(box->count() - 1);
+    }
+    return box;
+}
+
+int chosenTable(const QComboBox* box)
+{
+    return box->currentIndex() >= 0 ? box->currentData().toInt() : 0;
+}
+
 void runShowingErrors(workspace::Workbench& bench, const std::function<void()>& work)
 {
     try {

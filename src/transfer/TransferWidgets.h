@@ -3,6 +3,7 @@
 // errors are shown (and logged) in the program's way, and the territory
 // list of KODIF.
 
+#include <QComboBox>
 #include <QString>
 #include <QTableWidget>
 #include <functional>
@@ -12,6 +13,12 @@ class Workbench;
 }
 
 namespace vexa::transfer {
+
+// The catalogue's tables by title ("cbTable"), each keeping its number in
+// Qt::UserRole; the table `current` is made current when listed.
+QComboBox* tableChoice(workspace::Workbench& bench, int current, QWidget* parent);
+// The number of the chosen table; 0 when none.
+int chosenTable(const QComboBox* box);
 
 // Runs work; an error is described, written to the error log and shown.
 void runShowingErrors(workspace::Workbench& bench, const std::function<void()>& work);
