@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QHash>
 #include <array>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <stdexcept>
@@ -619,12 +623,86 @@ struct ExchangeReader::Impl {
     }
 };
 
+// The records parsed ahead of the caller, and what the caller may ask of
+// the parse while it runs (a copy made under the lock after every chunk).
+struct ExchangeReader::Ahead {
+    // Records waiting for the caller at most; the parse waits for room.
+    static constexpr size_t Window = 2048;
+
+    std::mutex lock;
+    std::condition_variable room;   // the caller took records, or the parse is to end
+    std::condition_variable filled; // records came, or the parse ended
+    std::deque<ExchangeRecord> queue;
+    std::vector<ExchangeRecord> spare; // handed back by the caller, to be filled again
+    bool cancel = false;  // the reader goes: end the parse now
+    bool discard = false; // finish(): nobody takes records any more
+    bool done = false;    // the parse ended (end of file, of DATA, or a fault)
+    // The state of the parse as last published.
+    bool dataClosed = false;
+    bool failed = false;
+    qint64 bytesRead = 0;
+    bool headerSeen = false;
+    QString header;
+    std::thread worker;
+
+    void run(Impl& d)
+    {
+        for (;;) {
+            {
+                std::unique_lock l(lock);
+                room.wait(l, [&] { return cancel || discard || queue.size() < Window; });
+                if (cancel)
+                    break;
+                for (ExchangeRecord& r : spare)
+                    d.spare.push_back(std::move(r));
+                spare.clear();
+            }
+            bool more = false;
+            try {
+                more = d.feed();
+            } catch (const std::exception& e) {
+                d.failed = true;
+                d.problem.explanation = QString::fromLocal8Bit(e.what());
+            }
+            std::lock_guard l(lock);
+            if (discard)
+                d.ready.clear();
+            while (!d.ready.empty()) {
+                queue.push_back(std::move(d.ready.front()));
+                d.ready.pop_front();
+            }
+            dataClosed = d.dataClosed;
+            failed = d.failed;
+            bytesRead = d.bytesRead;
+            if (!headerSeen && d.headerSeen && d.headerDepth < 0) {
+                headerSeen = true;
+                header = QString::fromUtf8(d.headerText.text);
+            }
+            if (!more)
+                done = true;
+            filled.notify_one();
+            if (!more)
+                break;
+        }
+    }
+};
+
 ExchangeReader::ExchangeReader(QString path)
     : path_(std::move(path))
 {
 }
 
-ExchangeReader::~ExchangeReader() = default;
+ExchangeReader::~ExchangeReader()
+{
+    if (ahead_) {
+        {
+            std::lock_guard l(ahead_->lock);
+            ahead_->cancel = true;
+        }
+        ahead_->room.notify_one();
+        ahead_->worker.join();
+    }
+}
 
 void ExchangeReader::startRecords()
 {
@@ -632,7 +710,31 @@ void ExchangeReader::startRecords()
         return;
     d_ = std::make_unique<Impl>(true);
     d_->stopAtDataEnd = validated_;
-    d_->open(path_);
+    if (!d_->open(path_))
+        return;
+    // The parser's globals are set up here, before a second thread uses it.
+    xmlInitParser();
+    ahead_ = std::make_unique<Ahead>();
+    ahead_->worker = std::thread([a = ahead_.get(), d = d_.get()] {
+        pthread_setname_np(pthread_self(), "exchange-read");
+        a->run(*d);
+    });
+}
+
+// Lets the parse run to its end without the caller and waits for it; d_ is
+// the caller's again.
+void ExchangeReader::stopAhead()
+{
+    if (!ahead_)
+        return;
+    {
+        std::lock_guard l(ahead_->lock);
+        ahead_->discard = true;
+        ahead_->queue.clear();
+    }
+    ahead_->room.notify_one();
+    ahead_->worker.join();
+    ahead_.reset();
 }
 
 Validation ExchangeReader::validationOf(Impl& scan, bool requireVersion)
@@ -684,11 +786,24 @@ Validation ExchangeReader::validate(bool requireVersion)
 bool ExchangeReader::next(ExchangeRecord& record)
 {
     startRecords();
+    if (ahead_) {
+        Ahead& a = *ahead_;
+        std::unique_lock l(a.lock);
+        a.filled.wait(l, [&] { return !a.queue.empty() || a.done || a.dataClosed; });
+        if (a.queue.empty())
+            return false;
+        // The caller's previous record goes back to be filled again.
+        std::swap(record, a.queue.front());
+        a.spare.push_back(std::move(a.queue.front()));
+        a.queue.pop_front();
+        if (a.queue.size() + 1 == Ahead::Window)
+            a.room.notify_one();
+        return true;
+    }
     while (d_->ready.empty())
         if (d_->dataClosed || !d_->feed())
             if (d_->ready.empty())
                 return false;
-    // The caller's previous record goes back to be filled again.
     std::swap(record, d_->ready.front());
     d_->spare.push_back(std::move(d_->ready.front()));
     d_->ready.pop_front();
@@ -698,6 +813,7 @@ bool ExchangeReader::next(ExchangeRecord& record)
 Validation ExchangeReader::finish(bool requireVersion)
 {
     startRecords();
+    stopAhead();
     while (d_->feed()) {
     }
     return validationOf(*d_, requireVersion);
@@ -705,21 +821,37 @@ Validation ExchangeReader::finish(bool requireVersion)
 
 bool ExchangeReader::failed() const
 {
+    if (ahead_) {
+        std::lock_guard l(ahead_->lock);
+        return ahead_->failed;
+    }
     return d_ && d_->failed;
 }
 
 qint64 ExchangeReader::bytesRead() const
 {
+    if (ahead_) {
+        std::lock_guard l(ahead_->lock);
+        return ahead_->bytesRead;
+    }
     return d_ ? d_->bytesRead : 0;
 }
 
 bool ExchangeReader::headerSeen() const
 {
+    if (ahead_) {
+        std::lock_guard l(ahead_->lock);
+        return ahead_->headerSeen;
+    }
     return d_ && d_->headerSeen && d_->headerDepth < 0;
 }
 
 QString ExchangeReader::headerSoFar() const
 {
+    if (ahead_) {
+        std::lock_guard l(ahead_->lock);
+        return ahead_->header;
+    }
     return d_ ? QString::fromUtf8(d_->headerText.text) : QString();
 }
 

@@ -5,7 +5,8 @@
 // well-formed XML and finds, anywhere in the document, the first HEADER,
 // the first VERSION_SPR and the first DATA, counting DATA's children.
 // Then next() streams through the children of that DATA, one record at a
-// time; memory stays that of one record whatever the size of the file.
+// time; memory stays that of a bounded window of records whatever the size
+// of the file.
 // A reader that must not act before the whole file is known good uses
 // both passes; one that can undo its work uses next() alone and asks
 // finish() for the verdict at the end.
@@ -104,10 +105,12 @@ public:
     QString headerSoFar() const;
 
     struct Impl;
+    struct Ahead;
 
 private:
     Validation validationOf(Impl& scan, bool requireVersion);
     void startRecords();
+    void stopAhead();
 
     QString path_;
     bool validated_ = false;
@@ -117,6 +120,10 @@ private:
     int recordCount_ = 0;
     bool utf8UnderCp1251_ = false;
     std::unique_ptr<Impl> d_;
+    // The parse of the records runs ahead of the caller in a thread of its
+    // own (while the caller writes one record, the next ones are read); it
+    // is the only user of d_ until it ends. Declared after d_: it goes first.
+    std::unique_ptr<Ahead> ahead_;
 };
 
 // The XML text of a record as it was read: <NAME><F1>v</F1><F2/></NAME>.

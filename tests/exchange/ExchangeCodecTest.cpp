@@ -394,6 +394,43 @@ TEST(ExchangeReader, RecordsReadIntoOneVariableKeepNothingOfTheLastOne)
     EXPECT_TRUE(r.finish(false).ok());
 }
 
+// The records are parsed ahead of the caller in a window of their own: a
+// caller that stops after the first record, or leaves the reader, must find
+// the reader neither stuck on a full window nor blind to the rest of the file.
+TEST(ExchangeReader, ACallerThatStopsEarlyStillGetsTheWholeFilesVerdict)
+{
+    const int count = 20000; // far more than the window of records read ahead
+    QString records;
+    for (int i = 0; i < count; ++i)
+        records += QStringLiteral("<TBL><NTBL>%1</NTBL><C1>Иванов</C1></TBL>\r\n").arg(i);
+    const struct {
+        const char* name;
+        QString tail;
+        bool leave; // destroyed without finish()
+        Fault fault;
+    } cases[] = {
+        {"left after the first record", QStringLiteral("</DATA></EGRUL>"), true, Fault::None},
+        {"finished after the first record", QStringLiteral("</DATA></EGRUL>"), false, Fault::None},
+        {"broken after its data", QStringLiteral("</DATA><X></EGRUL>"), false, Fault::Parse},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(dir, QString::fromUtf8(c.name) + QStringLiteral(".xml"),
+                                       cp1251File(QStringLiteral("<EGRUL><HEADER/><DATA>") + records + c.tail));
+        ExchangeReader r(path);
+        ExchangeRecord rec;
+        ASSERT_TRUE(r.next(rec));
+        EXPECT_EQ(rec.fields.at(0).value, QStringLiteral("0"));
+        if (c.leave)
+            continue;
+        const Validation v = r.finish(false);
+        EXPECT_EQ(v.fault, c.fault);
+        EXPECT_EQ(r.recordCount(), count);
+        EXPECT_EQ(r.failed(), c.fault != Fault::None);
+    }
+}
+
 TEST(ExchangeReader, EntitiesAreNeverExpanded)
 {
     QTemporaryDir dir;
