@@ -42,7 +42,8 @@ struct ArrayRequest {
 };
 
 // How a build ended. `stopped`: the user asked to stop; what was written
-// until then stays. `refusal`: the build did not start (the text was shown).
+// until then stays. `refusal`: the build did not start; the caller shows
+// the text (caption "Ошибка").
 struct BuildOutcome {
     bool stopped = false;
     QString refusal;
@@ -51,6 +52,7 @@ struct BuildOutcome {
     bool started() const { return refusal.isEmpty(); }
 };
 
+inline const QString UnknownTerritoryText = QStringLiteral("Территория с кодом %1 не найдена в справочнике!");
 inline const QString StoppedText = QStringLiteral("Формирование свода прервано оператором!");
 
 } // namespace vexa::arrays
