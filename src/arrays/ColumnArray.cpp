@@ -70,6 +70,21 @@ int decimalsOf(db::Database& db, int table, int year, const QString& field)
     return d.trimmed().toInt();
 }
 
+// ROWS.B by code for the structure of the year.
+QHash<QString, QString> rowNamesOf(db::Database& db, int table, int year)
+{
+    db::Params p{table};
+    const std::optional<int> sy = db::structureYear(table, year);
+    if (sy)
+        p.emplace_back(*sy);
+    db::Query q(db, QStringLiteral("select a, b from \"ROWS\" where tbl = ?") + (sy ? QStringLiteral(" and god = ?") : QString()));
+    q.execute(p);
+    QHash<QString, QString> names;
+    while (q.next())
+        names.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+    return names;
+}
+
 } // namespace
 
 ColumnArray::ColumnArray(db::Database& db, const ArraySettings& settings)
@@ -176,9 +191,12 @@ BuildOutcome ColumnArray::build(const ColumnArrayRequest& request, Progress& pro
     db::Query q(db_, QStringLiteral("select \"ROW\"") + (names.isEmpty() ? QString() : QStringLiteral(", ") + names.join(QStringLiteral(", ")))
                          + QStringLiteral(" from grarray where workkey = ? order by autoinc"));
     q.execute({key_});
-    QHash<QString, QString> rowNames;
+    // Captions as the table has them in the year read: the caller's lists
+    // may come from another year's structure.
+    QHash<QString, QString> rowNames = rowNamesOf(db_, request.source.table, request.year);
     for (const RowEntry& r : request.rows)
-        rowNames.insert(r.code.trimmed(), r.name);
+        if (!rowNames.contains(r.code.trimmed()))
+            rowNames.insert(r.code.trimmed(), r.name);
     while (q.next()) {
         const QString row = q.value(0).toString().trimmed();
         QStringList cells{rowNames.value(row)};
@@ -198,6 +216,11 @@ BuildOutcome ColumnArray::build(const ColumnArrayRequest& request, Progress& pro
     h.year = request.year;
     h.subjectLabel = QStringLiteral("Графа: ");
     h.subjectCaption = request.columnCaption;
+    for (const ColumnEntry& c : columnList(db_, request.source.table, request.year))
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0) {
+            h.subjectCaption = c.caption;
+            break;
+        }
     return out;
 }
 

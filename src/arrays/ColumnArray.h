@@ -25,9 +25,9 @@ namespace vexa::arrays {
 
 inline constexpr int MaxColumnArrayMembers = 99;
 inline const QString TooManyMembersText =
-    QStringLiteral("Свод включает более 99 территорий и учреждений: графный массив для него не формируется!");
+    QStringLiteral("В состав свода входит более 99 территорий и учреждений: графный массив для него не формируется!");
 inline const QString TextColumnText =
-    QStringLiteral("Выбранная графа не числовая: графный массив формируется только по числовым графам!");
+    QStringLiteral("Выбранная графа не является числовой: графный массив по ней не формируется!");
 
 struct ColumnArrayRequest : ArrayRequest {
     QString field;                // ENG of the chosen column: N1..N30

@@ -12,7 +12,6 @@
 #include "db/LookupSets.h"
 #include "db/MemberSet.h"
 #include "db/Query.h"
-#include "db/Settings.h"
 #include "db/StructureYear.h"
 #include "workspace/TableLayout.h"
 
@@ -23,17 +22,6 @@
 #include <memory>
 
 namespace vexa::arrays {
-
-ArraySettings ArraySettings::from(const db::StartupSettings& s)
-{
-    ArraySettings a;
-    a.fullNames = s.newLpuB;
-    a.regionalMode = s.medVersion;
-    a.regionCodes = s.kodZelmObl;
-    a.showRowNumbers = s.showNstr;
-    a.quarterMonthNames = s.quarterMonthNames;
-    return a;
-}
 
 namespace {
 
@@ -100,10 +88,9 @@ struct SourceRow {
 // One build's work.
 class RowBuild {
 public:
-    RowBuild(db::Database& db, Prompter& prompter, const ArraySettings& settings, const RowArrayRequest& request,
+    RowBuild(db::Database& db, const ArraySettings& settings, const RowArrayRequest& request,
              Progress& progress, int key, const SelectionPeriod& period)
         : db_(db)
-        , prompter_(prompter)
         , settings_(settings)
         , request_(request)
         , progress_(progress)
@@ -335,7 +322,6 @@ private:
     }
 
     db::Database& db_;
-    Prompter& prompter_;
     const ArraySettings& settings_;
     const RowArrayRequest& request_;
     Progress& progress_;
@@ -435,7 +421,7 @@ BuildOutcome RowArray::build(const RowArrayRequest& request, Progress& progress)
     bool stopped = false;
     const QStringList expanded = expandedMembers(db_, direct, progress, &stopped);
 
-    RowBuild work(db_, prompter_, settings_, request, progress, key_, *period);
+    RowBuild work(db_, settings_, request, progress, key_, *period);
     {
         db::BatchScope scope(db_);
         if (!stopped)

@@ -2,7 +2,8 @@
 // The row array: one row of a table, column by column, for every member
 // institution and territory of a consolidation found in the data, in code
 // order, then the consolidation's own total row. The result rows live in
-// TEMP under the array's work key until the next build or release().
+// TEMP under the array's work key (AUTOINC) until the next build or
+// release(); TIPSVODA numbers them in the order they were written.
 //
 // Values of an emitted row: the member's stored consolidation for the
 // selection period when there is one, else the sum of its entered rows

@@ -93,7 +93,7 @@ TEST_F(ColumnArrayTest, MembersThenTheTerritoryStoredBeforeEntered)
                                           QStringLiteral("хирургические/003/6//13")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from grarray where workkey = ?"), {array.workKey()}), 2);
     EXPECT_EQ(o.grid.heading.subjectLabel + o.grid.heading.subjectCaption,
-              QStringLiteral("Графа: Коек на конец периода"));
+              QStringLiteral("Графа: Коек на конец периода|1"));
 
     // An institution: one column, its entered rows; no row-number column without ShowNstr.
     settings_.showRowNumbers = false;
@@ -120,6 +120,31 @@ TEST_F(ColumnArrayTest, RefusesTextColumnsAndCompositionsBeyondTheRecord)
     const BuildOutcome o = array.build(request(QStringLiteral("015555")), progress_);
     EXPECT_EQ(o.refusal, TooManyMembersText);
     EXPECT_EQ(count(QStringLiteral("select count(*) from grarray")), 0);
+}
+
+TEST_F(ColumnArrayTest, CaptionsComeFromTheStructureOfTheYearRead)
+{
+    constexpr int table = 901; // 2030 reads the structure of 2024
+    db().execute(QStringLiteral("delete from \"ROWS\" where tbl = ?"), {table});
+    db().execute(QStringLiteral("delete from columns where tbl = ?"), {table});
+    for (int god : {2022, 2024}) {
+        db().execute(QStringLiteral("insert into \"ROWS\" (a, b, c, item, tbl, god) values ('001', ?, '0000000000000', 1, ?, ?)"),
+                     {QStringLiteral("Строка %1 года").arg(god), table, god});
+        db().execute(QStringLiteral("insert into columns (autoinc, tbl, eng, rus, next, god) values "
+                                    "(gen_id(gen_columns_id, 1), ?, 'N1', ?, 1, ?)"),
+                     {table, QStringLiteral("Графа %1 года|1=70").arg(god), god});
+    }
+    db().commitRetaining();
+
+    // The lists a window made for 2022, used for a build of 2030.
+    ColumnArrayRequest r = request(QStringLiteral("170301"));
+    r.source.table = table;
+    r.rows = {{QStringLiteral("001"), QStringLiteral("Строка 2022 года")}};
+    r.columnCaption = QStringLiteral("Графа 2022 года|1");
+    ColumnArray array(db(), settings_);
+    const BuildOutcome o = array.build(r, progress_);
+    EXPECT_EQ(lines(o.grid).value(1), QStringLiteral("Строка 2024 года/001/"));
+    EXPECT_EQ(o.grid.heading.subjectCaption, QStringLiteral("Графа 2024 года|1"));
 }
 
 // Two workstations on one server database: each build sees and deletes its
