@@ -26,7 +26,7 @@ struct Refusal {
 // Messages go to the error stream; a question is answered Yes.
 class StreamPrompter final : public Prompter {
 public:
-    StreamPrompter(QTextStream& out, QTextStream& err) : out_(out), err_(err) {}
+    explicit StreamPrompter(QTextStream& err) : err_(err) {}
     void message(const QString&, const QString& text, MessageIcon) override { err_ << text << "\n"; }
     Answer question(const QString&, const QString& text, Buttons, Answer, MessageIcon) override
     {
@@ -39,7 +39,6 @@ public:
     std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
 
 private:
-    QTextStream& out_;
     QTextStream& err_;
 };
 
@@ -121,7 +120,7 @@ int arrayCommand(const Args& a, QTextStream& out, QTextStream& err)
             throw Refusal{QStringLiteral("Файл базы данных не найден: ") + p.database, 1};
         auto db = db::Database::connect(p);
         const ArraySettings settings = ArraySettings::from(db::SettingsStore(*db).startup());
-        StreamPrompter prompter(out, err);
+        StreamPrompter prompter(err);
         NullProgress progress;
 
         workspace::PeriodClass periodicity = workspace::PeriodClass::Unknown;
