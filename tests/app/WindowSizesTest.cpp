@@ -258,7 +258,7 @@ struct Opened {
 
 // Shared parts of other windows, opened through each window made of them.
 const QSet<QString> BaseClasses = {QStringLiteral("ControlWindow"), QStringLiteral("ExportFileWindow"),
-                                   QStringLiteral("CheckListDialog")};
+                                   QStringLiteral("CheckListDialog"), QStringLiteral("ArrayWindow")};
 
 } // namespace
 

@@ -1,0 +1,65 @@
+#include "arrays/ArrayCommands.h"
+
+#include "common/Prompter.h"
+#include "workspace/AccessRights.h"
+#include "workspace/MainWindowPort.h"
+#include "workspace/Workbench.h"
+
+namespace vexa::arrays {
+
+using workspace::MainCommand;
+using workspace::MainWindowPort;
+using workspace::Workbench;
+
+QString arrayLaunchRefusal(ArrayKind kind, bool sumKind, bool multiRow)
+{
+    if (!sumKind)
+        return kind == ArrayKind::Row ? RowArrayKindText : ColumnArrayKindText;
+    if (!multiRow)
+        return kind == ArrayKind::Row ? RowArrayOneLineText : ColumnArrayOneLineText;
+    return {};
+}
+
+bool launchArray(MainWindowPort& port, Workbench& bench, ArrayKind kind, ArrayScope scope,
+                 const ArrayWindowOpener& open)
+{
+    const workspace::TableInfo* table = bench.table();
+    if (!table)
+        return false;
+    bench.rights().requireView(table->ntbl);
+    const QString refusal = arrayLaunchRefusal(kind, table->isSum(), bench.tableFacts().multiRow);
+    if (!refusal.isEmpty()) {
+        bench.prompter().message(caption::Message, refusal, MessageIcon::Warning);
+        return false;
+    }
+    port.finishEditing();
+    // The main window shows the table again however the window ends.
+    struct Reload {
+        MainWindowPort& port;
+        ~Reload() { port.reloadTable(); }
+    } reload{port};
+    open(kind, scope);
+    return true;
+}
+
+void installArrayCommands(MainWindowPort& port, Workbench& bench, ArrayWindowOpener open)
+{
+    const struct {
+        MainCommand command;
+        ArrayKind kind;
+        ArrayScope scope;
+    } commands[] = {
+        {MainCommand::RowArray, ArrayKind::Row, ArrayScope::Current},
+        {MainCommand::RowArrayCurrent, ArrayKind::Row, ArrayScope::Current},
+        {MainCommand::RowArrayGroup, ArrayKind::Row, ArrayScope::Group},
+        {MainCommand::ColumnArray, ArrayKind::Column, ArrayScope::Current},
+        {MainCommand::ColumnArrayCurrent, ArrayKind::Column, ArrayScope::Current},
+        {MainCommand::ColumnArrayGroup, ArrayKind::Column, ArrayScope::Group},
+    };
+    for (const auto& c : commands)
+        port.attach(c.command, [&port, &bench, open, kind = c.kind, scope = c.scope] {
+            launchArray(port, bench, kind, scope, open);
+        });
+}
+
+} // namespace vexa::arrays
