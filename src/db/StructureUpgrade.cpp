@@ -160,6 +160,31 @@ void createTableOnce(Database& db, const QString& name, const QString& ddl)
     }
 }
 
+void addColumnOnce(Database& db, const QString& table, const QString& column, const QString& ddl)
+{
+    const auto exists = [&] {
+        return db.scalarInt(QStringLiteral("select count(*) from rdb$relation_fields where rdb$relation_name = ? "
+                                           "and rdb$field_name = ?"),
+                            {table, column})
+               > 0;
+    };
+    if (exists())
+        return;
+    try {
+        db.execute(QStringLiteral("execute block as begin in autonomous transaction do execute statement '") + ddl
+                   + QStringLiteral("'; end"));
+    } catch (const DbError&) {
+        if (!exists())
+            throw;
+    }
+}
+
+void ensureColumnArrayWorkKey(Database& db)
+{
+    addColumnOnce(db, QStringLiteral("GRARRAY"), QStringLiteral("WORKKEY"),
+                  QStringLiteral("alter table GRARRAY add WORKKEY integer"));
+}
+
 void ensureStructureFixups(Database& db)
 {
     // User passwords are kept as Argon2id hashes, and the table lists of a
@@ -185,5 +210,6 @@ void ensureStructureFixups(Database& db)
     }
     ensureKeyLockTable(db);
     ensureMemberSetTable(db);
+    ensureColumnArrayWorkKey(db);
 }
 } // namespace vexa::db

@@ -58,8 +58,18 @@ private:
 // is the program's own constant text (no quotes).
 void createTableOnce(Database& db, const QString& name, const QString& ddl);
 
+// Adds the column `column` to the table `table` by the statement `ddl`
+// ("alter table ... add ...") unless it exists, in an autonomous transaction
+// as createTableOnce does. `ddl` is the program's own constant text.
+void addColumnOnce(Database& db, const QString& table, const QString& column, const QString& ddl);
+
+// GRARRAY.WORKKEY: the work key of the column array that wrote a record, so
+// that builds on several workstations keep their records apart.
+void ensureColumnArrayWorkKey(Database& db);
+
 // Structure changes every database needs whatever its version (idempotent):
-// the widened user columns, the key lock table, the member set table.
+// the widened user columns, the key lock table, the member set table, the
+// column array's work key.
 void ensureStructureFixups(Database& db);
 
 } // namespace vexa::db

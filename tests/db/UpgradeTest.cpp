@@ -210,3 +210,17 @@ TEST(StructureUpgrade, FixupsAddTheKeyLockTable)
     ensureStructureFixups(*f.t.db); // there already: nothing to do
     EXPECT_EQ(f.t.db->scalarInt(QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = 'KEYLOCK'")), 1);
 }
+
+TEST(StructureUpgrade, FixupsGiveTheColumnArrayItsWorkKey)
+{
+    Fixture f;
+    f.t.db->execute(QStringLiteral("alter table GRARRAY drop WORKKEY"));
+    f.t.db->commit();
+    const QString present = QStringLiteral("select count(*) from rdb$relation_fields where rdb$relation_name = "
+                                           "'GRARRAY' and rdb$field_name = 'WORKKEY'");
+    ASSERT_EQ(f.t.db->scalarInt(present), 0);
+    ensureStructureFixups(*f.t.db);
+    ensureStructureFixups(*f.t.db); // there already: nothing to do
+    EXPECT_EQ(f.t.db->scalarInt(present), 1);
+    f.t.db->execute(QStringLiteral("insert into GRARRAY (AUTOINC, WORKKEY) values (1, 7)"));
+}

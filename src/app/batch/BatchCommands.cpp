@@ -1,5 +1,6 @@
 #include "app/batch/BatchCommands.h"
 
+#include "arrays/ArrayBatch.h"
 #include "consolidation/ConsolidationBatch.h"
 #include "control/ControlBatch.h"
 #include "documents/DocumentBatch.h"
@@ -192,6 +193,7 @@ Registry commands()
     consolidation::addConsolidationCommands(r);
     exchange::addExchangeCommands(r);
     transfer::addTransferCommands(r);
+    arrays::addArrayCommands(r);
     return r;
 }
 

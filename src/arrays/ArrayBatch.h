@@ -1,0 +1,16 @@
+#pragma once
+// The array jobs of vexa-batch:
+//
+//   array row|column DB --table N --lpu CODE --period NAME|CODE --year Y
+//                       --row R | --column C [--group]
+//
+// The grid is printed as tab-separated text: a title line, then the rows.
+// --period takes a chooser entry ("Весь год") or a selection code ("год").
+
+#include "common/BatchCommand.h"
+
+namespace vexa::arrays {
+
+void addArrayCommands(vexa::batch::Registry& registry);
+
+} // namespace vexa::arrays
