@@ -1,9 +1,14 @@
 #include "arrays/ArrayCommands.h"
 
+#include "arrays/ColumnArrayWindow.h"
+#include "arrays/RowArrayWindow.h"
+#include "common/BusyCursor.h"
 #include "common/Prompter.h"
 #include "workspace/AccessRights.h"
 #include "workspace/MainWindowPort.h"
 #include "workspace/Workbench.h"
+
+#include <QAction>
 
 namespace vexa::arrays {
 
@@ -60,6 +65,27 @@ void installArrayCommands(MainWindowPort& port, Workbench& bench, ArrayWindowOpe
         port.attach(c.command, [&port, &bench, open, kind = c.kind, scope = c.scope] {
             launchArray(port, bench, kind, scope, open);
         });
+}
+
+void installArrayCommands(MainWindowPort& port, Workbench& bench)
+{
+    installArrayCommands(port, bench, [&port, &bench](ArrayKind kind, ArrayScope scope) {
+        ArrayLinks links;
+        links.setMainYear = [&port](int year) { port.setYear(year); };
+        links.openSettings = [&port] {
+            if (QAction* settings = port.command(MainCommand::Settings); settings && settings->isVisible())
+                settings->trigger();
+        };
+        std::unique_ptr<ArrayWindow> window;
+        {
+            BusyCursor busy;
+            if (kind == ArrayKind::Row)
+                window = std::make_unique<RowArrayWindow>(bench, scope, links, port.mainWidget());
+            else
+                window = std::make_unique<ColumnArrayWindow>(bench, scope, links, port.mainWidget());
+        }
+        window->exec();
+    });
 }
 
 } // namespace vexa::arrays

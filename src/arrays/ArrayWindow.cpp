@@ -294,6 +294,17 @@ QString ArrayWindow::territoryCode() const
     return r >= 0 && territories_->item(r, 0) ? territories_->item(r, 0)->data(Qt::UserRole).toString() : QString();
 }
 
+bool ArrayWindow::chooseTerritory(const QString& code)
+{
+    for (int i = 0; i < territories_->rowCount(); ++i)
+        if (territories_->item(i, 0)->data(Qt::UserRole).toString() == code.trimmed()) {
+            territories_->setCurrentCell(i, 0);
+            territories_->selectRow(i);
+            return true;
+        }
+    return false;
+}
+
 QString ArrayWindow::territoryName() const
 {
     const int r = territories_->currentRow();

@@ -12,6 +12,7 @@
 
 #include "arrays/ArrayCommands.h"
 #include "arrays/ArrayGrid.h"
+#include "arrays/ArrayRequest.h"
 #include "workspace/TableCatalog.h"
 
 #include <QDialog>
@@ -39,7 +40,7 @@ namespace vexa::arrays {
 
 class ArrayGridModel;
 
-inline const QString BuildStoppedText = QStringLiteral("Формирование свода прервано оператором!");
+inline const QString& BuildStoppedText = StoppedText;
 inline const QString WaitText = QStringLiteral("Ждите. Идет процесс...");
 
 class ArrayWindow : public QDialog {
@@ -55,6 +56,8 @@ public:
     // KODIF.A and the shown name of the territory chosen; empty when none.
     QString territoryCode() const;
     QString territoryName() const;
+    // Makes the territory of that KODIF.A current; false when not listed.
+    bool chooseTerritory(const QString& code);
 
     // The document buttons' work (also for tests).
     void exportDocument(documents::DocumentKind kind);

@@ -4,6 +4,8 @@
 
 #include "app/MainWindowFixture.h"
 #include "arrays/ArrayWindow.h"
+#include "arrays/ColumnArrayWindow.h"
+#include "arrays/RowArrayWindow.h"
 #include "common/Progress.h"
 #include "workspace/Workbench.h"
 
@@ -11,6 +13,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -163,4 +168,69 @@ TEST_F(ArrayWindows, GroupScopeChoosesAGroupTableAndKeepsTheBoxes)
     SmallArrayWindow again(w->workbench(), ArrayScope::Current, w.get());
     EXPECT_FALSE(child<QCheckBox>(&again, "cbShowLpu")->isChecked()) << "kept from the last window";
     EXPECT_EQ(child<QTableWidget>(&again, "DBGrid2")->horizontalHeaderItem(0)->text(), QStringLiteral("Своды"));
+}
+
+TEST_F(ArrayWindows, RowArrayOfADistrictListsItsInstitutionsAndTheTotal)
+{
+    RowArrayWindow window(w->workbench(), ArrayScope::Current, {}, w.get());
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Формирование строчного массива"));
+    auto* period = child<QComboBox>(&window, "ComboBox1");
+    auto* year = child<QSpinBox>(&window, "RxSEdit1");
+    auto* row = child<QComboBox>(&window, "CB1");
+    auto* columns = child<QListWidget>(&window, "lb1");
+    ASSERT_GT(row->count(), 1);
+    ASSERT_GT(columns->count(), 0);
+    EXPECT_EQ(columns->item(0)->checkState(), Qt::Checked);
+    QTest::mouseClick(child<QToolButton>(&window, "BitBtn2"), Qt::LeftButton);
+    EXPECT_EQ(columns->item(0)->checkState(), Qt::Unchecked);
+    QTest::mouseClick(child<QToolButton>(&window, "BitBtn1"), Qt::LeftButton);
+    EXPECT_EQ(columns->item(columns->count() - 1)->checkState(), Qt::Checked);
+
+    period->setCurrentIndex(period->findText(QStringLiteral("I квартал")));
+    year->setValue(2025);
+    ASSERT_TRUE(window.chooseTerritory(QStringLiteral("010200")));
+    window.build();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+    const ArrayGrid& grid = window.result();
+    ASSERT_GE(grid.rows.size(), 2u) << prompter.transcript().join("; ").toStdString();
+    EXPECT_TRUE(grid.lastRowIsTotal);
+    EXPECT_EQ(grid.heading.territoryCode, QStringLiteral("010200"));
+    EXPECT_EQ(grid.heading.subjectLabel, QStringLiteral("Строка: "));
+    EXPECT_EQ(grid.heading.subjectCaption, row->currentText());
+    EXPECT_TRUE(documentsOn(&window));
+}
+
+TEST_F(ArrayWindows, ColumnArrayPutsTheMembersAcrossAndKeepsItsBoxes)
+{
+    {
+        ColumnArrayWindow window(w->workbench(), ArrayScope::Current, {}, w.get());
+        window.show();
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Формирование графного массива"));
+        auto* column = child<QComboBox>(&window, "CB1");
+        auto* rows = child<QListWidget>(&window, "lb1");
+        ASSERT_GT(column->count(), 0);
+        ASSERT_GT(rows->count(), 1);
+        child<QComboBox>(&window, "ComboBox1")->setCurrentIndex(0);
+        child<QSpinBox>(&window, "RxSEdit1")->setValue(2025);
+        rows->item(1)->setCheckState(Qt::Unchecked);
+        ASSERT_TRUE(window.chooseTerritory(QStringLiteral("010200")));
+        window.build();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
+        const ArrayGrid& grid = window.result();
+        EXPECT_EQ(grid.rows.size(), size_t(rows->count() - 1)) << "an unchecked row is left out";
+        // The three institutions of the district and the district itself.
+        EXPECT_EQ(grid.columns.size(), 2u + 4u);
+        EXPECT_EQ(grid.heading.subjectLabel, QStringLiteral("Графа: "));
+        EXPECT_TRUE(documentsOn(&window));
+
+        auto* vertical = child<QCheckBox>(&window, "cbVertCapt");
+        auto* fit = child<QCheckBox>(&window, "cbAlign");
+        fit->setChecked(true);
+        vertical->setChecked(false);
+        EXPECT_FALSE(fit->isChecked()) << "horizontal titles take their own width";
+        window.reject();
+    }
+    ColumnArrayWindow again(w->workbench(), ArrayScope::Current, {}, w.get());
+    EXPECT_FALSE(child<QCheckBox>(&again, "cbVertCapt")->isChecked());
 }
