@@ -127,7 +127,9 @@ ArrayWindow::ArrayWindow(workspace::Workbench& bench, ArrayKind kind, ArrayScope
     territories_->verticalHeader()->hide();
     territories_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     territories_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    territories_->setMinimumWidth(260);
+    territories_->setWordWrap(false);
+    territories_->verticalHeader()->setDefaultSectionSize(territories_->fontMetrics().height() + 6);
+    territories_->setMinimumWidth(300);
     left->addWidget(territories_);
     showInstitutionsBox_ = new QCheckBox(QStringLiteral("Показывать учреждения в списке"), this);
     showInstitutionsBox_->setObjectName(QStringLiteral("cbShowLpu"));
@@ -249,6 +251,7 @@ void ArrayWindow::finishSetup()
     selectedTableChanged();
     fillTerritories(bench_.territory());
     updateDocumentButtons();
+    resize(defaultWindowSize(this, QSize(1000, 720)));
     restorePlacement(this, bench_.state(), formName_, QSize(800, 400));
     territories_->setFocus();
 }
