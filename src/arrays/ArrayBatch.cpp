@@ -30,7 +30,7 @@ struct Refusal {
 // Messages go to the error stream; a question is answered Yes.
 class StreamPrompter final : public Prompter {
 public:
-    StreamPrompter(QTextStream& out, QTextStream& err) : out_(out), err_(err) {}
+    explicit StreamPrompter(QTextStream& err) : err_(err) {}
     void message(const QString&, const QString& text, MessageIcon) override { err_ << text << "\n"; }
     Answer question(const QString&, const QString& text, Buttons, Answer, MessageIcon) override
     {
@@ -43,7 +43,6 @@ public:
     std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
 
 private:
-    QTextStream& out_;
     QTextStream& err_;
 };
 
@@ -140,7 +139,7 @@ int arrayCommand(const Args& a, QTextStream& out, QTextStream& err)
             throw Refusal{QStringLiteral("Файл базы данных не найден: ") + p.database, 1};
         auto db = db::Database::connect(p);
         const ArraySettings settings = ArraySettings::from(db::SettingsStore(*db).startup());
-        StreamPrompter prompter(out, err);
+        StreamPrompter prompter(err);
         NullProgress progress;
 
         workspace::PeriodClass periodicity = workspace::PeriodClass::Unknown;

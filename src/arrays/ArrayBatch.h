@@ -9,6 +9,9 @@
 // with --out it is written as a document instead (the format from --format
 // or the file's extension).
 // --period takes a chooser entry ("Весь год") or a selection code ("год").
+// The row array's question on detail by district is answered Yes; the
+// column array takes every row of the table, the row array every column.
+// The rows the build wrote are deleted before the command ends.
 
 #include "common/BatchCommand.h"
 
