@@ -351,6 +351,11 @@ void ArrayWindow::showResult()
     resultShown();
 }
 
+void ArrayWindow::fitColumns(bool fit)
+{
+    resultView_->horizontalHeader()->setSectionResizeMode(fit ? QHeaderView::Stretch : QHeaderView::Interactive);
+}
+
 void ArrayWindow::arrangeMemberColumns(bool stacked, bool fit)
 {
     model_->stackTitlesFrom(stacked ? 2 : -1);

@@ -97,6 +97,8 @@ protected:
     // (`stacked`), or on one line as wide as the title; `fit` makes all
     // columns share the window's width.
     void arrangeMemberColumns(bool stacked, bool fit);
+    // All columns share the window's width, or keep their own.
+    void fitColumns(bool fit);
 
     workspace::Workbench& bench() const { return bench_; }
     ArrayKind kind() const { return kind_; }

@@ -110,4 +110,11 @@ ArrayDocumentOptions RowArrayWindow::documentOptions() const
     return o;
 }
 
+void RowArrayWindow::resultShown()
+{
+    // A table marked to fit its window, or a few columns, fill the window's width.
+    const workspace::TableInfo* shown = bench().table();
+    fitColumns((shown && shown->alignGr.trimmed() == QLatin1String("+")) || result().columns.size() <= 10);
+}
+
 } // namespace vexa::arrays

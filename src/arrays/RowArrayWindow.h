@@ -26,6 +26,7 @@ protected:
     void selectedTableChanged() override;
     ArrayDocumentOptions documentOptions() const override;
     void setChoosersEnabled(bool on) override { choosers_.setEnabled(on); }
+    void resultShown() override;
 
 private:
     void readLists();
