@@ -71,6 +71,14 @@ MainCommandSet::MainCommandSet(QWidget* window) : QObject(window)
          QStringLiteral("Свод по группе таблиц")},
         {MainCommand::SvodMenu, "actSvodPopup", QStringLiteral("&Своды"), {},
          QStringLiteral("Формирование сводов по территориям"), "Своды"},
+        {MainCommand::RowArray, "actStrArray", QStringLiteral("Строчный &массив"), QKeySequence(Qt::CTRL | Qt::Key_M),
+         QStringLiteral("Работа со строчными массивами")},
+        {MainCommand::RowArrayCurrent, "actStrArrayCurrent", QStringLiteral("По текущей &таблице"), {}, {}},
+        {MainCommand::RowArrayGroup, "actStrArrayGroup", QStringLiteral("По &группе таблиц"), {}, {}},
+        {MainCommand::ColumnArray, "actGrArray", QStringLiteral("&Графный массив"), QKeySequence(Qt::CTRL | Qt::Key_G),
+         QStringLiteral("Работа с графными массивами")},
+        {MainCommand::ColumnArrayCurrent, "actGrArrayCurrent", QStringLiteral("По текущей &таблице"), {}, {}},
+        {MainCommand::ColumnArrayGroup, "actGrArrayGroup", QStringLiteral("По &группе таблиц"), {}, {}},
         {MainCommand::ExportData, "BtnExport", QStringLiteral("&Выгрузка данных..."), QKeySequence(Qt::Key_F4),
          QStringLiteral("Выгрузка данных в файл обмена"), "Выгрузка"},
         {MainCommand::ExportReference, "actExportSpr", QStringLiteral("Выгрузка справочников..."), {},
@@ -142,6 +150,19 @@ MainCommandSet::MainCommandSet(QWidget* window) : QObject(window)
     consolidationMenu_->addAction(actions_[MainCommand::SvodCurrent]);
     consolidationMenu_->addAction(actions_[MainCommand::SvodGroup]);
     consolidationMenu_->menuAction()->setVisible(false);
+
+    auto arrayMenu = [&](const QString& title, const char* name, MainCommand current, MainCommand group) {
+        auto* menu = new QMenu(title, window);
+        menu->setObjectName(QString::fromLatin1(name));
+        menu->addAction(actions_[current]);
+        menu->addAction(actions_[group]);
+        menu->menuAction()->setVisible(false);
+        return menu;
+    };
+    rowArrayMenu_ = arrayMenu(QStringLiteral("Строчный &массив"), "menuStrArray", MainCommand::RowArrayCurrent,
+                              MainCommand::RowArrayGroup);
+    columnArrayMenu_ = arrayMenu(QStringLiteral("&Графный массив"), "menuGrArray", MainCommand::ColumnArrayCurrent,
+                                 MainCommand::ColumnArrayGroup);
 }
 
 void MainCommandSet::apply(const workspace::CommandStates& states)
@@ -161,6 +182,29 @@ void MainCommandSet::apply(const workspace::CommandStates& states)
     QAction* menu = actions_.at(MainCommand::SvodMenu);
     plain->setShortcut(variants ? QKeySequence() : QKeySequence(Qt::CTRL | Qt::Key_S));
     menu->setShortcut(variants ? QKeySequence(Qt::CTRL | Qt::Key_S) : QKeySequence());
+
+    // The arrays likewise: with group tables their sub-menus stand for the
+    // plain commands, and the shortcut goes to the current table's variant.
+    const struct {
+        QMenu* menu;
+        MainCommand plain, current;
+        QKeySequence key;
+    } arrays[] = {
+        {rowArrayMenu_, MainCommand::RowArray, MainCommand::RowArrayCurrent, QKeySequence(Qt::CTRL | Qt::Key_M)},
+        {columnArrayMenu_, MainCommand::ColumnArray, MainCommand::ColumnArrayCurrent,
+         QKeySequence(Qt::CTRL | Qt::Key_G)},
+    };
+    for (const auto& a : arrays) {
+        const auto current = states.find(a.current);
+        const bool sub = current != states.end() && current->second.visible;
+        a.menu->menuAction()->setVisible(sub);
+        a.menu->menuAction()->setEnabled(sub && current->second.enabled);
+        const auto plainState = states.find(a.plain);
+        if (plainState != states.end() && plainState->second.hint)
+            setHint(a.menu->menuAction(), *plainState->second.hint);
+        actions_.at(a.plain)->setShortcut(sub ? QKeySequence() : a.key);
+        actions_.at(a.current)->setShortcut(sub ? a.key : QKeySequence());
+    }
 }
 
 } // namespace vexa::app

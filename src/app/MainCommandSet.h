@@ -29,12 +29,17 @@ public:
     QAction* operator[](MainCommand which) const { return actions_.at(which); }
     // The sub-menu "&Своды" of the two consolidation variants.
     QMenu* consolidationMenu() const { return consolidationMenu_; }
+    // The sub-menus of the row and column arrays' two variants.
+    QMenu* rowArrayMenu() const { return rowArrayMenu_; }
+    QMenu* columnArrayMenu() const { return columnArrayMenu_; }
 
     void apply(const workspace::CommandStates& states);
 
 private:
     std::map<MainCommand, QAction*> actions_;
     QMenu* consolidationMenu_ = nullptr;
+    QMenu* rowArrayMenu_ = nullptr;
+    QMenu* columnArrayMenu_ = nullptr;
 };
 
 // Sets an action's or a control's hint: the tool tip and the status line.

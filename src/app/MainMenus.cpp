@@ -58,10 +58,16 @@ MainMenus::MainMenus(QMainWindow* window, const MainCommandSet& c)
     tables->addSeparator();
     tables->addAction(exit);
 
-    // &Анализ: the consolidations, as one command or with the group variants.
+    // &Анализ: the consolidations and the analytic arrays, each as one command
+    // or with the group variants.
     analysis = addMenu(window, QStringLiteral("&Анализ"), QStringLiteral("menuAnalysis"));
     analysis->addAction(c[MainCommand::Svod]);
     analysis->addMenu(c.consolidationMenu());
+    analysis->addSeparator();
+    analysis->addAction(c[MainCommand::RowArray]);
+    analysis->addMenu(c.rowArrayMenu());
+    analysis->addAction(c[MainCommand::ColumnArray]);
+    analysis->addMenu(c.columnArrayMenu());
     analysis->addSeparator();
     analysis->addAction(c[MainCommand::ReportersList]);
     analysis->addAction(c[MainCommand::FilledTablesList]);

@@ -364,8 +364,9 @@ void MainWindow::publish()
     bench_.setYear(yearBox_->value());
     bench_.setFilters({periodOnlyBox_->isChecked(), territoryOnlyBox_->isChecked(), nonEmptyRowsBox_->isChecked()});
     const bool loaded = model_ && model_->hasTable();
-    bench_.setTableFacts(
-        {loaded, loaded && model_->mayView(), loaded ? model_->recordCount() : 0, int(visibleTables_.size()), tablePosition_});
+    bench_.setTableFacts({loaded, loaded && model_->mayView(), loaded ? model_->recordCount() : 0,
+                          int(visibleTables_.size()), tablePosition_, loaded && model_->table().isSum(),
+                          loaded && model_->layout().multiRow});
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

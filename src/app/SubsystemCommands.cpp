@@ -2,6 +2,7 @@
 
 #include "app/ConsolidationLinks.h"
 #include "app/MainWindow.h"
+#include "arrays/ArrayCommands.h"
 #include "control/AutocalcCommands.h"
 #include "control/ControlCommands.h"
 #include "documents/DocumentCommands.h"
@@ -21,6 +22,7 @@ void installSubsystemCommands(MainWindow& window, exchange::MassImportDialog& ma
     settings::installSettingsCommands(window, bench);
     consolidation::installConsolidationCommands(window, bench, {consolidationLinks(window, bench)});
     transfer::installTransferCommands(window, bench);
+    arrays::installArrayCommands(window, bench);
 }
 
 } // namespace vexa::app

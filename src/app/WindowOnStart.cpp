@@ -1,6 +1,8 @@
 #include "app/WindowOnStart.h"
 
 #include "app/MainWindow.h"
+#include "arrays/ColumnArrayWindow.h"
+#include "arrays/RowArrayWindow.h"
 #include "consolidation/ConsolidationWindow.h"
 #include "control/CheckDialog.h"
 #include "control/InterFormCheckDialog.h"
@@ -45,6 +47,8 @@ bool openWindowOnStart(MainWindow& window, const QString& formName)
         {transfer::ReportersWindowName, MainCommand::ReportersList, false},
         {transfer::FilledTablesWindowName, MainCommand::FilledTablesList, false},
         {transfer::StrayRecordsDialogName, MainCommand::StrayRecords, false},
+        {arrays::RowArrayWindowName, MainCommand::RowArray, false},
+        {arrays::ColumnArrayWindowName, MainCommand::ColumnArray, false},
     };
     for (const Opening& o : openings) {
         if (o.formName != formName)
@@ -58,6 +62,11 @@ bool openWindowOnStart(MainWindow& window, const QString& formName)
         // With group tables the consolidation of the current table sits in a sub-menu.
         if (o.command == MainCommand::Svod && !action->isEnabled())
             action = window.command(MainCommand::SvodCurrent);
+        // The arrays likewise, each in its own sub-menu.
+        if (o.command == MainCommand::RowArray && !action->isVisible())
+            action = window.command(MainCommand::RowArrayCurrent);
+        if (o.command == MainCommand::ColumnArray && !action->isVisible())
+            action = window.command(MainCommand::ColumnArrayCurrent);
         QTimer::singleShot(0, action, [action] { action->trigger(); });
         return true;
     }

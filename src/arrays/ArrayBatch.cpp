@@ -1,5 +1,6 @@
 #include "arrays/ArrayBatch.h"
 
+#include "arrays/ArrayDocuments.h"
 #include "arrays/ArrayPeriods.h"
 #include "arrays/ColumnArray.h"
 #include "arrays/RowArray.h"
@@ -7,10 +8,13 @@
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "db/Database.h"
+#include "db/OutputTarget.h"
+#include "documents/DocumentError.h"
 #include "db/Query.h"
 #include "db/Settings.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace vexa::arrays {
 
@@ -112,6 +116,21 @@ int arrayCommand(const Args& a, QTextStream& out, QTextStream& err)
             required(a, QStringLiteral("row"));
         else
             required(a, QStringLiteral("column"));
+        // A document instead of the text: --out names the file, --format
+        // (or the file's extension) its kind.
+        const QString outFile = a.option(QStringLiteral("out"));
+        std::optional<ArrayFormat> format;
+        if (!outFile.isEmpty()) {
+            const QString formatName = a.option(QStringLiteral("format"), QFileInfo(outFile).suffix());
+            format = arrayFormatByName(formatName);
+            if (!format)
+                throw Refusal{QStringLiteral("Неизвестный формат документа: %1 (допустимы xlsx, ods, docx, odt, html).")
+                                  .arg(formatName)};
+            if (db::namesDatabase(a.positional[1], outFile))
+                throw Refusal{db::DatabaseTargetText.arg(outFile), 1};
+        } else if (!a.option(QStringLiteral("format")).isEmpty()) {
+            throw Refusal{QStringLiteral("Ключ --format задается вместе с ключом --out.")};
+        }
 
         db::ConnectionParams p;
         p.database = a.positional[1];
@@ -164,7 +183,23 @@ int arrayCommand(const Args& a, QTextStream& out, QTextStream& err)
         }
         if (!outcome.started())
             throw Refusal{outcome.refusal, 1};
-        print(outcome.grid, out);
+        if (!format) {
+            print(outcome.grid, out);
+            return 0;
+        }
+        ArrayDocumentOptions options;
+        options.kind = kind == QStringLiteral("row") ? ArrayKind::Row : ArrayKind::Column;
+        options.showNstr = settings.showRowNumbers;
+        options.transpose = false;
+        const bool existed = QFileInfo::exists(outFile);
+        try {
+            writeArrayDocument(outcome.grid, *format, outFile, options);
+        } catch (const documents::DocumentError& e) {
+            throw Refusal{e.message(), 1};
+        }
+        out << "Записан документ " << outFile << ", строк: " << outcome.grid.rows.size() << "\n";
+        if (existed)
+            out << db::ReplacedFileText.arg(outFile) << "\n";
         return 0;
     } catch (const Refusal& r) {
         err << r.text << "\n";
@@ -178,9 +213,10 @@ void addArrayCommands(batch::Registry& registry)
 {
     registry[QStringLiteral("array")] = {
         QStringLiteral("array row|column DB --table N --lpu КОД --period ПЕРИОД --year ГОД --row СТРОКА|--column ГРАФА "
-                       "[--group]   строчный или графный массив (текст с табуляциями)"),
+                       "[--group] [--format xlsx|ods|docx|odt|html --out ФАЙЛ]   строчный или графный массив "
+                       "(текст с табуляциями или документ)"),
         {QStringLiteral("table"), QStringLiteral("lpu"), QStringLiteral("period"), QStringLiteral("year"),
-         QStringLiteral("row"), QStringLiteral("column")},
+         QStringLiteral("row"), QStringLiteral("column"), QStringLiteral("format"), QStringLiteral("out")},
         {QStringLiteral("group")},
         2,
         arrayCommand};

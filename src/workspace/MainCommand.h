@@ -33,6 +33,14 @@ enum class MainCommand {
     SvodCurrent,      // "&Своды" / "По текущей &таблице"
     SvodGroup,        // "&Своды" / "По &группе таблиц"
     SvodMenu,         // the sub-menu "&Своды" and its tool button (Ctrl+S with group tables)
+    // Analytic arrays: the plain command without group tables, else the
+    // sub-menu of the two variants.
+    RowArray,           // "Строчный &массив" (Ctrl+M) on the current table
+    RowArrayCurrent,    // "Строчный &массив" / "По текущей &таблице"
+    RowArrayGroup,      // "Строчный &массив" / "По &группе таблиц"
+    ColumnArray,        // "&Графный массив" (Ctrl+G) on the current table
+    ColumnArrayCurrent, // "&Графный массив" / "По текущей &таблице"
+    ColumnArrayGroup,   // "&Графный массив" / "По &группе таблиц"
     // Exchange.
     ExportData,       // "&Выгрузка данных..." (F4)
     ExportReference,  // "Выгрузка справочников..."

@@ -175,6 +175,28 @@ CommandStates Workbench::commandStates() const
     set(MainCommand::SvodCurrent, true, loaded);
     set(MainCommand::SvodGroup, true, true);
 
+    // Analytic arrays: a multi-row table of the kind "свод:_сумма"; with
+    // group tables each opens the sub-menu of its two variants.
+    const bool arraysOn = loaded && facts_.sumKind && facts_.multiRow;
+    const struct {
+        MainCommand plain, current, group;
+        QString hint, currentHint, groupHint;
+    } arrays[] = {
+        {MainCommand::RowArray, MainCommand::RowArrayCurrent, MainCommand::RowArrayGroup,
+         QStringLiteral("Работа со строчными массивами"),
+         QStringLiteral("Формирование выборок по конкретной строке для текущей таблицы"),
+         QStringLiteral("Формирование выборок по конкретной строке для таблиц, полученных на основе других таблиц")},
+        {MainCommand::ColumnArray, MainCommand::ColumnArrayCurrent, MainCommand::ColumnArrayGroup,
+         QStringLiteral("Работа с графными массивами"),
+         QStringLiteral("Формирование выборок по конкретной графе для текущей таблицы"),
+         QStringLiteral("Формирование выборок по конкретной графе для таблиц, полученных на основе других таблиц")},
+    };
+    for (const auto& a : arrays) {
+        set(a.plain, !groups, arraysOn, arraysOn ? a.hint : ArraysNeedSumTableHint);
+        set(a.current, groups, arraysOn, arraysOn ? a.currentHint : ArraysNeedSumTableHint);
+        set(a.group, groups, arraysOn, arraysOn ? a.groupHint : ArraysNeedSumTableHint);
+    }
+
     for (MainCommand id : {MainCommand::ExportData, MainCommand::ExportReference, MainCommand::ImportData,
                            MainCommand::ImportReference, MainCommand::MassImport, MainCommand::Settings,
                            MainCommand::DefaultTerritory})

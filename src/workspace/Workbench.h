@@ -53,6 +53,8 @@ struct TableFacts {
     int rows = 0;
     int count = 0;     // tables in the theme's list
     int position = -1; // the table's position in it
+    bool sumKind = false;  // VIDSVODA "свод:_сумма"
+    bool multiRow = false; // the table has rows of its own
 };
 
 inline const QString NeedsRowsHint = QStringLiteral("Для доступа к функции таблица должна содержать хотя бы одну запись");
@@ -60,6 +62,8 @@ inline const QString NeedsBoxesHint =
     QStringLiteral("Для доступа к функции включите флажки на панелях территории и отчетного периода");
 inline const QString ClearEnabledHint =
     QStringLiteral("Удаление данных за указанный период по выбранной территории из текущей таблицы");
+inline const QString ArraysNeedSumTableHint =
+    QStringLiteral("Функция доступна только для многострочных таблиц вида \"свод:_сумма\"");
 inline const QString MedstatThemeNumber = QStringLiteral("999");
 
 class Workbench {

@@ -14,6 +14,8 @@
 #include "app/MainGrid.h"
 #include "app/SplashWindow.h"
 #include "app/WaitWindow.h"
+#include "arrays/ColumnArrayWindow.h"
+#include "arrays/RowArrayWindow.h"
 #include "consolidation/ConsolidationWindow.h"
 #include "consolidation/NewUnitDialog.h"
 #include "control/CheckDialog.h"
@@ -258,7 +260,7 @@ struct Opened {
 
 // Shared parts of other windows, opened through each window made of them.
 const QSet<QString> BaseClasses = {QStringLiteral("ControlWindow"), QStringLiteral("ExportFileWindow"),
-                                   QStringLiteral("CheckListDialog")};
+                                   QStringLiteral("CheckListDialog"), QStringLiteral("ArrayWindow")};
 
 } // namespace
 
@@ -359,6 +361,10 @@ TEST_F(WindowSizes, NoTextIsCutAtTheDefaultSize)
         {"FilledTablesWindow",
          [this]() { return std::make_unique<transfer::FilledTablesWindow>(w->workbench(), [](int) { return true; }); }},
         {"StrayRecordsDialog", [this]() { return std::make_unique<transfer::StrayRecordsDialog>(w->workbench()); }},
+        {"RowArrayWindow",
+         [this]() { return std::make_unique<arrays::RowArrayWindow>(w->workbench(), arrays::ArrayScope::Current); }},
+        {"ColumnArrayWindow",
+         [this]() { return std::make_unique<arrays::ColumnArrayWindow>(w->workbench(), arrays::ArrayScope::Group); }},
     };
 
     QSet<QString> listed = BaseClasses;
