@@ -205,8 +205,12 @@ ArrayWindow::ArrayWindow(workspace::Workbench& bench, ArrayKind kind, ArrayScope
     resultView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     resultView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     resultView_->verticalHeader()->hide();
+    // Long captions and row names wrap rather than lose their ends.
+    resultView_->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    resultView_->setWordWrap(true);
     model_ = new ArrayGridModel(this);
     resultView_->setModel(model_);
+    connect(resultView_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fitTitleHeight(); });
     layout->addWidget(resultView_, 1);
 
     showInstitutionsBox_->setChecked(bench_.state().boolValue(formName_, ShowInstitutionsKey, true));
@@ -346,14 +350,52 @@ void ArrayWindow::showResult()
     QHeaderView* h = resultView_->horizontalHeader();
     for (int c = 0; c < int(grid_.columns.size()); ++c) {
         const int w = grid_.columns[size_t(c)].width;
-        h->resizeSection(c, w > 0 ? w : std::min(150, h->sectionSizeHint(c)));
+        h->resizeSection(c, std::max(w > 0 ? w : std::min(150, h->sectionSizeHint(c)), widestWord(c)));
     }
     resultShown();
+    resultView_->resizeRowsToContents();
+    fitTitleHeight();
+}
+
+// The titles' row is as high as the title that wraps into most lines at its
+// column's width (a stretched grid narrows its columns with the window).
+void ArrayWindow::fitTitleHeight()
+{
+    QHeaderView* h = resultView_->horizontalHeader();
+    const QFontMetrics fm(h->font());
+    const int margin = resultView_->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    int height = fm.height();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, h->sectionSize(c) - 2 * margin), 100000),
+                                        Qt::AlignCenter | Qt::TextWordWrap, title);
+        height = std::max(height, r.height());
+    }
+    h->setFixedHeight(height + 2 * margin + 4);
+}
+
+// The width below which a column of the result would cut a word of its
+// title or of a value (its own width may be set narrower than that).
+int ArrayWindow::widestWord(int column) const
+{
+    const QFontMetrics cells(resultView_->font());
+    const QFontMetrics titles(resultView_->horizontalHeader()->font());
+    int widest = 0;
+    for (const QString& word : grid_.columns[size_t(column)].title.simplified().split(QLatin1Char(' ')))
+        widest = std::max(widest, titles.horizontalAdvance(word));
+    for (const QStringList& row : grid_.rows)
+        for (const QString& word : row.value(column).simplified().split(QLatin1Char(' ')))
+            widest = std::max(widest, cells.horizontalAdvance(word));
+    return widest + 2 * resultView_->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
 }
 
 void ArrayWindow::fitColumns(bool fit)
 {
     resultView_->horizontalHeader()->setSectionResizeMode(fit ? QHeaderView::Stretch : QHeaderView::Interactive);
+    resultView_->resizeRowsToContents();
+    fitTitleHeight();
 }
 
 void ArrayWindow::arrangeMemberColumns(bool stacked, bool fit)
@@ -369,8 +411,10 @@ void ArrayWindow::arrangeMemberColumns(bool stacked, bool fit)
         for (const QString& word : grid_.columns[size_t(c)].title.simplified().split(QLatin1Char(' ')))
             widest = std::max(widest, fm.horizontalAdvance(word));
         const int full = fm.horizontalAdvance(grid_.columns[size_t(c)].title.simplified());
-        h->resizeSection(c, (stacked ? widest : full) + 12);
+        h->resizeSection(c, std::max((stacked ? widest : full) + 12, widestWord(c)));
     }
+    resultView_->resizeRowsToContents();
+    fitTitleHeight();
 }
 
 void ArrayWindow::build()

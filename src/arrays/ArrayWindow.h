@@ -114,6 +114,8 @@ private:
     void setBusy(bool busy);
     void updateDocumentButtons();
     void showResult();
+    int widestWord(int column) const;
+    void fitTitleHeight();
     void togglePanel();
     std::optional<GridSelection> selection() const;
 
