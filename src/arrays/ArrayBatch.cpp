@@ -171,7 +171,7 @@ int arrayCommand(const Args& a, QTextStream& out, QTextStream& err)
             for (const ColumnEntry& c : columnList(*db, table, year))
                 if (QString::number(c.number) == column || c.field.compare(column, Qt::CaseInsensitive) == 0) {
                     r.field = c.field;
-                    r.columnCaption = c.caption;
+                    r.columnCaption = c.shownCaption();
                     break;
                 }
             if (r.field.isEmpty())

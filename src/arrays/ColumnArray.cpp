@@ -218,7 +218,7 @@ BuildOutcome ColumnArray::build(const ColumnArrayRequest& request, Progress& pro
     h.subjectCaption = request.columnCaption;
     for (const ColumnEntry& c : columnList(db_, request.source.table, request.year))
         if (c.field.compare(field, Qt::CaseInsensitive) == 0) {
-            h.subjectCaption = c.caption;
+            h.subjectCaption = c.shownCaption();
             break;
         }
     return out;

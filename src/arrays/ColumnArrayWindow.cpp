@@ -105,7 +105,7 @@ void ColumnArrayWindow::readLists()
     const int year = choosers_.year->value();
     choosers_.single->clear();
     for (const ColumnEntry& c : columnList(bench().database(), selectedTable().ntbl, year))
-        choosers_.single->addItem(QString(c.caption).replace(QLatin1Char('|'), QLatin1Char(' ')), c.field);
+        choosers_.single->addItem(c.shownCaption(), c.field);
     QStringList texts, keys;
     for (const RowEntry& r : rowList(bench().database(), selectedTable().ntbl, year, bench().prompter())) {
         texts << r.caption();

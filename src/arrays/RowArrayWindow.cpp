@@ -56,7 +56,7 @@ void RowArrayWindow::readLists()
         choosers_.single->addItem(r.caption(), r.code);
     QStringList texts, keys;
     for (const ColumnEntry& c : columnList(bench().database(), selectedTable().ntbl, year)) {
-        texts << QString(c.caption).replace(QLatin1Char('|'), QLatin1Char(' '));
+        texts << c.shownCaption();
         keys << QString::number(c.number);
     }
     choosers_.fillChecklist(texts, keys);

@@ -28,6 +28,8 @@ struct ColumnEntry {
     int number = 0; // the column's number on the form, 1..50
     QString caption; // COLUMNS.RUS before the first "=" (levels separated by "|")
     QString field;   // COLUMNS.ENG, "N3"
+    // The caption on one line, its levels separated by blanks: "Коек на конец периода 1".
+    QString shownCaption() const { return QString(caption).replace(QLatin1Char('|'), QLatin1Char(' ')); }
 };
 
 // The rows in display order: from the first by ITEM, each row followed by

@@ -39,7 +39,7 @@ TEST_F(ArrayDocumentBatch, WritesTheArrayInTheFormatAsked)
                                     {{QStringLiteral("column"), QStringLiteral("3")}, {QStringLiteral("out"), sheet}});
     ASSERT_EQ(column.rc, 0) << column.err.toStdString();
     auto s = documents::openSpreadsheet(sheet);
-    EXPECT_EQ(s->text(4, 1).left(7), QStringLiteral("Графа: "));
+    EXPECT_EQ(s->text(4, 1), QStringLiteral("Графа: Поступило больных 3")) << "the caption's levels on one line";
     EXPECT_EQ(s->text(6, 1), QStringLiteral("Строки"));
     EXPECT_EQ(s->text(6, 3), QStringLiteral("Березовская ЦРБ")) << "members across: never swapped in a batch";
 

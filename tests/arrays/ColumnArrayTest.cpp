@@ -93,7 +93,7 @@ TEST_F(ColumnArrayTest, MembersThenTheTerritoryStoredBeforeEntered)
                                           QStringLiteral("хирургические/003/6//13")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from grarray where workkey = ?"), {array.workKey()}), 2);
     EXPECT_EQ(o.grid.heading.subjectLabel + o.grid.heading.subjectCaption,
-              QStringLiteral("Графа: Коек на конец периода|1"));
+              QStringLiteral("Графа: Коек на конец периода 1"));
 
     // An institution: one column, its entered rows; no row-number column without ShowNstr.
     settings_.showRowNumbers = false;
@@ -144,7 +144,7 @@ TEST_F(ColumnArrayTest, CaptionsComeFromTheStructureOfTheYearRead)
     ColumnArray array(db(), settings_);
     const BuildOutcome o = array.build(r, progress_);
     EXPECT_EQ(lines(o.grid).value(1), QStringLiteral("Строка 2024 года/001/"));
-    EXPECT_EQ(o.grid.heading.subjectCaption, QStringLiteral("Графа 2024 года|1"));
+    EXPECT_EQ(o.grid.heading.subjectCaption, QStringLiteral("Графа 2024 года 1"));
 }
 
 // Two workstations on one server database: each build sees and deletes its
