@@ -6,6 +6,7 @@
 #include "common/Prompter.h"
 #include "common/WindowState.h"
 #include "db/Settings.h"
+#include "db/StructureYear.h"
 #include "workspace/Workbench.h"
 
 #include <QCheckBox>
@@ -61,6 +62,10 @@ ColumnArrayWindow::ColumnArrayWindow(workspace::Workbench& bench, ArrayScope sco
     connect(choosers_.year, &QSpinBox::editingFinished, this, [this] {
         if (this->bench().isMedstatTheme() && links_.setMainYear)
             links_.setMainYear(choosers_.year->value());
+        // A year of another structure has other rows and captions; within
+        // one structure the lists and their checks stay as they are.
+        if (db::structureYear(selectedTable().ntbl, choosers_.year->value()) != listsStructure_)
+            readLists();
     });
     connect(settingsButton_, &QToolButton::clicked, this, [this] {
         if (links_.openSettings)
@@ -103,6 +108,7 @@ void ColumnArrayWindow::selectedTableChanged()
 void ColumnArrayWindow::readLists()
 {
     const int year = choosers_.year->value();
+    listsStructure_ = db::structureYear(selectedTable().ntbl, year);
     choosers_.single->clear();
     for (const ColumnEntry& c : columnList(bench().database(), selectedTable().ntbl, year))
         choosers_.single->addItem(c.shownCaption(), c.field);

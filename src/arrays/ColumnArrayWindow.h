@@ -6,6 +6,7 @@
 #include "arrays/ArrayWindow.h"
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QToolButton;
@@ -39,6 +40,7 @@ private:
     QCheckBox* verticalBox_ = nullptr;
     QCheckBox* fitBox_ = nullptr;
     std::unique_ptr<ColumnArray> array_;
+    std::optional<int> listsStructure_; // the structure year the lists were read for
 };
 
 } // namespace vexa::arrays

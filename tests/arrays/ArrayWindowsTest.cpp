@@ -7,6 +7,7 @@
 #include "arrays/ColumnArrayWindow.h"
 #include "arrays/RowArrayWindow.h"
 #include "common/Progress.h"
+#include "db/Database.h"
 #include "workspace/Workbench.h"
 
 #include <QCheckBox>
@@ -233,4 +234,54 @@ TEST_F(ArrayWindows, ColumnArrayPutsTheMembersAcrossAndKeepsItsBoxes)
     }
     ColumnArrayWindow again(w->workbench(), ArrayScope::Current, {}, w.get());
     EXPECT_FALSE(child<QCheckBox>(&again, "cbVertCapt")->isChecked());
+}
+
+// Table 901 reads the structure of 2024 from 2024 on, and the year's own
+// before: a year of another structure brings its own rows and captions.
+TEST_F(ArrayWindows, ColumnArrayReadsItsListsAgainForAYearOfAnotherStructure)
+{
+    db::Database& db = w->workbench().database();
+    db.execute(QStringLiteral("insert into tblname (tblname, formkod, tblkod, ntbl, b, vidsvoda) "
+                              "values ('010', '0160000', '090100', '901', 'Таблица по годам', 'свод:_сумма')"));
+    for (int god : {2022, 2024}) {
+        db.execute(QStringLiteral("insert into \"ROWS\" (a, b, c, item, tbl, god) values ('001', ?, '0000000000000', 1, 901, ?)"),
+                   {QStringLiteral("Строка %1 года").arg(god), god});
+        db.execute(QStringLiteral("insert into columns (autoinc, tbl, eng, rus, next, god) values "
+                                  "(gen_id(gen_columns_id, 1), 901, 'N1', ?, 1, ?)"),
+                   {QStringLiteral("Графа %1 года|1=70").arg(god), god});
+    }
+    db.commitRetaining();
+    w->refreshLists();
+    ASSERT_TRUE(w->showTable(901));
+    w->setYear(2022);
+
+    ColumnArrayWindow window(w->workbench(), ArrayScope::Current, {}, w.get());
+    window.show();
+    auto* year = child<QSpinBox>(&window, "RxSEdit1");
+    auto* column = child<QComboBox>(&window, "CB1");
+    auto* rows = child<QListWidget>(&window, "lb1");
+    ASSERT_EQ(year->value(), 2022);
+    EXPECT_EQ(column->currentText(), QStringLiteral("Графа 2022 года 1"));
+    rows->item(0)->setCheckState(Qt::Unchecked);
+
+    const struct {
+        int year;
+        const char* caption;
+        const char* row;
+        Qt::CheckState check;
+    } steps[] = {
+        {2030, "Графа 2024 года 1", "Строка 2024 года (001)", Qt::Checked},
+        {2031, "Графа 2024 года 1", "Строка 2024 года (001)", Qt::Unchecked}, // same structure: the checks stay
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.year);
+        if (s.check == Qt::Unchecked)
+            rows->item(0)->setCheckState(Qt::Unchecked);
+        year->setValue(s.year);
+        emit year->editingFinished();
+        EXPECT_EQ(column->currentText(), QString::fromUtf8(s.caption));
+        ASSERT_EQ(rows->count(), 1);
+        EXPECT_EQ(rows->item(0)->text(), QString::fromUtf8(s.row));
+        EXPECT_EQ(rows->item(0)->checkState(), s.check);
+    }
 }
