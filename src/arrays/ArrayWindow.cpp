@@ -496,7 +496,13 @@ void ArrayWindow::exportDocument(documents::DocumentKind kind)
 void ArrayWindow::togglePanel()
 {
     upper_->setVisible(!upper_->isVisible());
+    panelShown(upper_->isVisible());
     resultView_->setFocus();
+}
+
+QWidget* ArrayWindow::resultGrid() const
+{
+    return resultView_;
 }
 
 void ArrayWindow::keyPressEvent(QKeyEvent* event)

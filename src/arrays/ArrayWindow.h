@@ -93,6 +93,10 @@ protected:
     virtual void setChoosersEnabled(bool) {}
     // The result is shown again (after a build): the array arranges its columns.
     virtual void resultShown() {}
+    // Alt+Enter hid (false) or showed (true) the upper panel with the choosers.
+    virtual void panelShown(bool) {}
+    // The result grid, for controls an array puts over it.
+    QWidget* resultGrid() const;
     // Columns from the third on: titles word under word in narrow columns
     // (`stacked`), or on one line as wide as the title; `fit` makes all
     // columns share the window's width.

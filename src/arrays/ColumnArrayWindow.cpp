@@ -44,12 +44,12 @@ ColumnArrayWindow::ColumnArrayWindow(workspace::Workbench& bench, ArrayScope sco
     verticalBox_->setObjectName(QStringLiteral("cbVertCapt"));
     fitBox_ = new QCheckBox(QStringLiteral("Вписать таблицу в окно"), this);
     fitBox_->setObjectName(QStringLiteral("cbAlign"));
-    auto* boxes = new QHBoxLayout;
-    boxes->addWidget(verticalBox_);
-    boxes->addWidget(fitBox_);
-    boxes->addStretch();
-    boxes->addWidget(settingsButton_);
-    chooserArea()->addLayout(boxes, 4, 0, 1, 2);
+    boxes_ = new QHBoxLayout;
+    boxes_->addWidget(verticalBox_);
+    boxes_->addWidget(fitBox_);
+    boxes_->addStretch();
+    boxes_->addWidget(settingsButton_);
+    chooserArea()->addLayout(boxes_, 4, 0, 1, 2);
 
     const workspace::ThemeInfo* theme = bench.theme();
     const workspace::PeriodClass periodicity = theme ? theme->periodClass() : workspace::PeriodClass::Quarter;
@@ -103,6 +103,31 @@ void ColumnArrayWindow::setChoosersEnabled(bool on)
 void ColumnArrayWindow::selectedTableChanged()
 {
     readLists();
+}
+
+// With the choosers hidden the two boxes stay at hand: in the grid's top
+// left corner, one under the other; shown again, they go back under the
+// choosers.
+void ColumnArrayWindow::panelShown(bool shown)
+{
+    int y = 5;
+    for (int i = 0; i < 2; ++i) {
+        QCheckBox* box = i == 0 ? verticalBox_ : fitBox_;
+        if (shown) {
+            box->setAutoFillBackground(false);
+            box->setParent(this);
+            boxes_->insertWidget(i, box);
+        } else {
+            boxes_->removeWidget(box);
+            box->setParent(resultGrid());
+            box->setAutoFillBackground(true);
+            box->adjustSize();
+            box->move(5, y);
+            y += box->height();
+            box->raise();
+        }
+        box->show();
+    }
 }
 
 void ColumnArrayWindow::readLists()

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QCheckBox;
+class QHBoxLayout;
 class QToolButton;
 
 namespace vexa::arrays {
@@ -30,6 +31,7 @@ protected:
     ArrayDocumentOptions documentOptions() const override;
     void setChoosersEnabled(bool on) override;
     void resultShown() override;
+    void panelShown(bool shown) override;
 
 private:
     void readLists();
@@ -39,6 +41,7 @@ private:
     QToolButton* settingsButton_ = nullptr;
     QCheckBox* verticalBox_ = nullptr;
     QCheckBox* fitBox_ = nullptr;
+    QHBoxLayout* boxes_ = nullptr; // the boxes' place under the choosers
     std::unique_ptr<ColumnArray> array_;
     std::optional<int> listsStructure_; // the structure year the lists were read for
 };

@@ -227,6 +227,19 @@ TEST_F(ArrayWindows, ColumnArrayPutsTheMembersAcrossAndKeepsItsBoxes)
 
         auto* vertical = child<QCheckBox>(&window, "cbVertCapt");
         auto* fit = child<QCheckBox>(&window, "cbAlign");
+        // Alt+Enter hides the choosers; the two boxes stay in the grid's corner, and come back.
+        auto* view = child<QTableView>(&window, "DBGrid1");
+        for (bool hidden : {true, false}) {
+            SCOPED_TRACE(hidden ? "panel hidden" : "panel shown");
+            QTest::keyClick(&window, Qt::Key_Return, Qt::AltModifier);
+            EXPECT_EQ(child<QComboBox>(&window, "CB1")->isVisible(), !hidden);
+            for (QCheckBox* box : {vertical, fit}) {
+                EXPECT_TRUE(box->isVisible());
+                EXPECT_EQ(box->parentWidget() == view, hidden);
+            }
+            if (hidden)
+                EXPECT_LT(vertical->geometry().bottom(), fit->geometry().top() + 1);
+        }
         fit->setChecked(true);
         vertical->setChecked(false);
         EXPECT_FALSE(fit->isChecked()) << "horizontal titles take their own width";
