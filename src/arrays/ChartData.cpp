@@ -168,8 +168,9 @@ QString svgText(const ChartData& chart, int width, int height)
     // Category labels, turned when there are many.
     for (int i = 0; i < chart.categories.size(); ++i) {
         const double lx = x(i), ly = top + plotH + 16;
-        svg += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"end\" transform=\"rotate(-30 %1 %2)\">%3</text>\n")
-                   .arg(number(lx), number(ly), escaped(chart.categories[i].left(40)));
+        svg += QStringLiteral("<text x=\"0\" y=\"0\" text-anchor=\"end\" transform=\"translate(%1 %2) rotate(-30)\">"
+                              "%3</text>\n")
+                   .arg(number(lx), number(ly), escaped(chart.categories[i].left(30)));
     }
 
     // The series.

@@ -40,12 +40,14 @@ protected:
     }
     BuildOutcome territoryTime(const QString& territory, bool mean) { return territoryTime(territory, mean, progress_); }
 
-    // N1 of row 002: 170201 10 and 20 in the first two quarters, 170202 5 in
-    // the third, 170203 nothing, the district's stored consolidation 15 in the first.
+    // N1 of row 002: 170201 10, 20 and 5 in the first, second and fourth
+    // quarters, 170202 5 in the third, 170203 nothing, the district's stored
+    // consolidation 15 in the first.
     void districtRows()
     {
         entered(QStringLiteral("170201"), QStringLiteral("I"), QStringLiteral("002"), 10);
         entered(QStringLiteral("170201"), QStringLiteral("II"), QStringLiteral("002"), 20);
+        entered(QStringLiteral("170201"), QStringLiteral("IV"), QStringLiteral("002"), 5);
         entered(QStringLiteral("170202"), QStringLiteral("III"), QStringLiteral("002"), 5);
         stored(QStringLiteral("010200"), QStringLiteral("I"), QStringLiteral("002"), 15);
     }
@@ -97,12 +99,12 @@ TEST_F(TimeArraysTest, TerritoryTimeTotalsAsASumAndAsAMeanOfTheValuesFound)
         {false,
          {texts({"Березовская стоматологическая поликлиника", "", "", "", "", ""}),
           texts({"Сосновская участковая больница", "", "", "5", "", "5"}),
-          texts({"Березовская ЦРБ", "10", "20", "", "", "30"}),
+          texts({"Березовская ЦРБ", "10", "20", "", "5", "35"}),
           texts({"Березовский район", "15", "", "", "", "15"})}},
         {true,
          {texts({"Березовская стоматологическая поликлиника", "", "", "", "", ""}),
           texts({"Сосновская участковая больница", "", "", "5", "", "5.00"}),
-          texts({"Березовская ЦРБ", "10", "20", "", "", "15.00"}),
+          texts({"Березовская ЦРБ", "10", "20", "", "5", "11.67"}),
           texts({"Березовский район", "15", "", "", "", "15.00"})}},
     };
     for (const Case& c : cases) {
@@ -122,7 +124,7 @@ TEST_F(TimeArraysTest, TerritoryTimeChartFollowsTheGridAndIsValidSvg)
     EXPECT_EQ(chart.categories, texts({"2030 1-й квартал", "2030 2-й квартал", "2030 3-й квартал", "2030 4-й квартал"}));
     ASSERT_EQ(chart.series.size(), 4u);
     EXPECT_EQ(chart.series[2].name, QStringLiteral("Березовская ЦРБ"));
-    EXPECT_EQ(chart.series[2].values, (std::vector<std::optional<double>>{10.0, 20.0, std::nullopt, std::nullopt}));
+    EXPECT_EQ(chart.series[2].values, (std::vector<std::optional<double>>{10.0, 20.0, std::nullopt, 5.0}));
 
     const QString svg = arrays::svgText(chart);
     QXmlStreamReader xml(svg);
