@@ -74,6 +74,15 @@ TEST_F(ArrayChartBatchTest, RowTimeArrayOfAnInstitution)
     EXPECT_TRUE(l[1].startsWith(QStringLiteral("I квартал\t2025\t60\t60.0\t534\t"))) << l[1].toStdString();
     EXPECT_TRUE(l[4].startsWith(QStringLiteral("IV квартал\t"))) << l[4].toStdString();
     EXPECT_TRUE(chartTexts().contains(QStringLiteral("Поступило больных 3")));
+
+    // The same grid as a document.
+    const QString page = dir_.filePath(QStringLiteral("time.html"));
+    const BatchOutcome doc = run(QStringLiteral("time"), {{QStringLiteral("lpu"), QStringLiteral("170201")},
+                                                          {QStringLiteral("out"), page}});
+    ASSERT_EQ(doc.rc, 0) << doc.err.toStdString();
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("IV квартал")));
 }
 
 TEST_F(ArrayChartBatchTest, TerritorialTimeArrayWithTheMean)
