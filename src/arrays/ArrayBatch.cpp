@@ -1,10 +1,13 @@
 #include "arrays/ArrayBatch.h"
 
+#include "arrays/AnalyticTable.h"
 #include "arrays/ArrayDocuments.h"
 #include "arrays/ArrayPeriods.h"
+#include "arrays/ChartData.h"
 #include "arrays/ColumnArray.h"
 #include "arrays/RowArray.h"
 #include "arrays/TableLists.h"
+#include "arrays/TimeArrays.h"
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "db/Database.h"
@@ -13,7 +16,9 @@
 #include "db/Query.h"
 #include "db/Settings.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <optional>
 
 namespace vexa::arrays {
@@ -100,21 +105,40 @@ void print(const ArrayGrid& grid, QTextStream& out)
         out << row.join(QLatin1Char('\t')) << "\n";
 }
 
+// The field of a column given by its number or its name.
+ColumnEntry columnOf(db::Database& db, int table, int year, const QString& column)
+{
+    for (const ColumnEntry& c : columnList(db, table, year))
+        if (QString::number(c.number) == column || c.field.compare(column, Qt::CaseInsensitive) == 0)
+            return c;
+    throw Refusal{QStringLiteral("В таблице нет графы %1.").arg(column), 1};
+}
+
+void writeChart(const ChartData& chart, const QString& path)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(svgText(chart).toUtf8()) < 0 || !f.commit())
+        throw Refusal{QStringLiteral("Не удалось записать файл диаграммы: ") + path, 1};
+}
+
 int arrayCommand(const Args& a, QTextStream& out, QTextStream& err)
 {
     try {
         const QString kind = a.positional[0];
-        if (kind != QStringLiteral("row") && kind != QStringLiteral("column"))
-            throw Refusal{QStringLiteral("Вид массива: row или column.")};
+        static const QStringList kinds{QStringLiteral("row"), QStringLiteral("column"), QStringLiteral("analytic"),
+                                       QStringLiteral("time"), QStringLiteral("territory-time")};
+        if (!kinds.contains(kind))
+            throw Refusal{QStringLiteral("Вид массива: row, column, analytic, time или territory-time.")};
+        const bool timeKind = kind == QStringLiteral("time") || kind == QStringLiteral("territory-time");
         const int table = number(a, QStringLiteral("table"));
         const QString lpu = required(a, QStringLiteral("lpu"));
-        const QString periodGiven = required(a, QStringLiteral("period"));
+        const QString periodGiven = timeKind ? QString() : required(a, QStringLiteral("period"));
         const int year = number(a, QStringLiteral("year"));
         if (year < 1990 || year > 2099)
             throw Refusal{QStringLiteral("Неверный год: %1 (допустимы годы с 1990 по 2099).").arg(year)};
-        if (kind == QStringLiteral("row"))
+        if (kind == QStringLiteral("row") || kind == QStringLiteral("analytic"))
             required(a, QStringLiteral("row"));
-        else
+        if (kind != QStringLiteral("row") && kind != QStringLiteral("time"))
             required(a, QStringLiteral("column"));
         // A document instead of the text: --out names the file, --format
         // (or the file's extension) its kind.
@@ -131,6 +155,11 @@ int arrayCommand(const Args& a, QTextStream& out, QTextStream& err)
         } else if (!a.option(QStringLiteral("format")).isEmpty()) {
             throw Refusal{QStringLiteral("Ключ --format задается вместе с ключом --out.")};
         }
+        const QString chartPath = a.option(QStringLiteral("chart")).trimmed();
+        if (!chartPath.isEmpty() && (kind == QStringLiteral("row") || kind == QStringLiteral("column")))
+            throw Refusal{QStringLiteral("Диаграмма (--chart) строится для массивов analytic, time и territory-time.")};
+        if (!chartPath.isEmpty() && db::namesDatabase(a.positional[1], chartPath))
+            throw Refusal{db::DatabaseTargetText.arg(chartPath), 1};
 
         db::ConnectionParams p;
         p.database = a.positional[1];
@@ -138,15 +167,19 @@ int arrayCommand(const Args& a, QTextStream& out, QTextStream& err)
         if (!db::isServerPath(p.database) && !QFileInfo::exists(p.database))
             throw Refusal{QStringLiteral("Файл базы данных не найден: ") + p.database, 1};
         auto db = db::Database::connect(p);
-        const ArraySettings settings = ArraySettings::from(db::SettingsStore(*db).startup());
+        const db::StartupSettings startup = db::SettingsStore(*db).startup();
+        const ArraySettings settings = ArraySettings::from(startup);
         StreamPrompter prompter(err);
         NullProgress progress;
 
         workspace::PeriodClass periodicity = workspace::PeriodClass::Unknown;
         const ArraySource source = sourceOf(*db, table, a.has(QStringLiteral("group")), &periodicity);
-        const QString periodText = periodEntry(periodGiven, periodicity, settings.quarterMonthNames);
+        const QString periodText =
+            timeKind ? QString() : periodEntry(periodGiven, periodicity, settings.quarterMonthNames);
+        const QString rowGiven = a.option(QStringLiteral("row"), QStringLiteral("1")).trimmed().rightJustified(3, QLatin1Char('0'));
 
         BuildOutcome outcome;
+        std::optional<ChartData> chart;
         if (kind == QStringLiteral("row")) {
             RowArrayRequest r;
             r.source = source;
@@ -154,41 +187,79 @@ int arrayCommand(const Args& a, QTextStream& out, QTextStream& err)
             r.periodText = periodText;
             r.periodicity = periodicity;
             r.year = year;
-            r.row = a.option(QStringLiteral("row")).trimmed().rightJustified(3, QLatin1Char('0'));
+            r.row = rowGiven;
             for (const ColumnEntry& c : columnList(*db, table, year))
                 r.columns.push_back(c.number);
             RowArray array(*db, prompter, settings);
             outcome = array.build(r, progress);
             array.release();
-        } else {
+        } else if (kind == QStringLiteral("column")) {
             ColumnArrayRequest r;
             r.source = source;
             r.territory = lpu;
             r.periodText = periodText;
             r.periodicity = periodicity;
             r.year = year;
-            const QString column = a.option(QStringLiteral("column")).trimmed();
-            for (const ColumnEntry& c : columnList(*db, table, year))
-                if (QString::number(c.number) == column || c.field.compare(column, Qt::CaseInsensitive) == 0) {
-                    r.field = c.field;
-                    r.columnCaption = c.shownCaption();
-                    break;
-                }
-            if (r.field.isEmpty())
-                throw Refusal{QStringLiteral("В таблице нет графы %1.").arg(column), 1};
+            const ColumnEntry c = columnOf(*db, table, year, a.option(QStringLiteral("column")).trimmed());
+            r.field = c.field;
+            r.columnCaption = c.shownCaption();
             r.rows = rowList(*db, table, year, prompter);
             ColumnArray array(*db, settings);
             outcome = array.build(r, progress);
             array.release();
+        } else if (kind == QStringLiteral("analytic")) {
+            AnalyticRequest r;
+            r.source = source;
+            r.territory = lpu;
+            r.periodText = periodText;
+            r.periodicity = periodicity;
+            r.year = year;
+            r.row = rowGiven;
+            r.field = columnOf(*db, table, year, a.option(QStringLiteral("column")).trimmed()).field;
+            r.federal = a.has(QStringLiteral("rf"));
+            r.federationCode = startup.kodRF;
+            AnalyticTable array(*db, prompter, settings);
+            const AnalyticOutcome o = array.build(r, progress);
+            if (o.cancelled)
+                return 1;
+            outcome = o;
+            if (o.started())
+                chart = analyticChart(o.grid, o.valueColumn,
+                                      o.reference ? std::optional<double>(o.reference->toDouble()) : std::nullopt,
+                                      o.federal ? QStringLiteral("Показатель по РФ")
+                                                : QStringLiteral("Показатель по области"));
+        } else if (kind == QStringLiteral("time")) {
+            RowTimeRequest r;
+            r.source = source;
+            r.territory = lpu;
+            r.year = year;
+            r.row = rowGiven;
+            for (const ColumnEntry& c : columnList(*db, table, year))
+                r.columns.push_back(c.number);
+            outcome = TimeArrays(*db, prompter, settings).buildRowTime(r, progress);
+            chart = rowTimeChart(outcome.grid);
+        } else {
+            TerritoryTimeRequest r;
+            r.source = source;
+            r.territory = lpu;
+            r.year = year;
+            r.periodicity = periodicity;
+            r.row = rowGiven;
+            r.field = columnOf(*db, table, year, a.option(QStringLiteral("column")).trimmed()).field;
+            r.mean = a.has(QStringLiteral("mean"));
+            outcome = TimeArrays(*db, prompter, settings).buildTerritoryTime(r, progress);
+            chart = territoryTimeChart(outcome.grid);
         }
         if (!outcome.started())
             throw Refusal{outcome.refusal, 1};
+        if (!chartPath.isEmpty() && chart)
+            writeChart(*chart, chartPath);
         if (!format) {
             print(outcome.grid, out);
             return 0;
         }
         ArrayDocumentOptions options;
-        options.kind = kind == QStringLiteral("row") ? ArrayKind::Row : ArrayKind::Column;
+        options.kind = kind == QStringLiteral("column") ? ArrayKind::Column : ArrayKind::Row;
         options.showNstr = settings.showRowNumbers;
         options.transpose = false;
         const bool existed = QFileInfo::exists(outFile);
@@ -212,12 +283,13 @@ int arrayCommand(const Args& a, QTextStream& out, QTextStream& err)
 void addArrayCommands(batch::Registry& registry)
 {
     registry[QStringLiteral("array")] = {
-        QStringLiteral("array row|column DB --table N --lpu КОД --period ПЕРИОД --year ГОД --row СТРОКА|--column ГРАФА "
-                       "[--group] [--format xlsx|ods|docx|odt|html --out ФАЙЛ]   строчный или графный массив "
-                       "(текст с табуляциями или документ)"),
+        QStringLiteral("array row|column|analytic|time|territory-time DB --table N --lpu КОД --period ПЕРИОД --year ГОД "
+                       "--row СТРОКА --column ГРАФА [--group] [--rf] [--mean] [--format xlsx|ods|docx|odt|html --out "
+                       "ФАЙЛ] [--chart ФАЙЛ.svg]   аналитический массив (текст с табуляциями или документ)"),
         {QStringLiteral("table"), QStringLiteral("lpu"), QStringLiteral("period"), QStringLiteral("year"),
-         QStringLiteral("row"), QStringLiteral("column"), QStringLiteral("format"), QStringLiteral("out")},
-        {QStringLiteral("group")},
+         QStringLiteral("row"), QStringLiteral("column"), QStringLiteral("format"), QStringLiteral("out"),
+         QStringLiteral("chart")},
+        {QStringLiteral("group"), QStringLiteral("rf"), QStringLiteral("mean")},
         2,
         arrayCommand};
 }
