@@ -8,6 +8,7 @@ BUILD="${VEXA_BUILD_DIR:-$ROOT/build}"
 BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+  qt6-charts-dev libqt6opengl6-dev
   firebird-dev firebird3.0-server-core firebird3.0-utils
   libxml2-dev libarchive-dev libsodium-dev libzip-dev libpugixml-dev libxlsxwriter-dev libshp-dev
   libgtest-dev

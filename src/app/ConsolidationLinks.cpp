@@ -1,5 +1,6 @@
 #include "app/ConsolidationLinks.h"
 
+#include "arrays/IndicatorPage.h"
 #include "consolidation/ConsolidationWindow.h"
 #include "control/AutocalcCommands.h"
 #include "control/ControlCommands.h"
@@ -63,7 +64,9 @@ void linkConsolidationWindow(workspace::MainWindowPort& port, workspace::Workben
         documents::exportConsolidated(bench, documentKind(kind), key);
     };
     context.openSettings = [&port, &bench] {
-        port.guarded([&] { settings::openSettings(port, bench, settings::ConfigMode::Full); });
+        port.guarded([&] {
+            settings::openSettings(port, bench, settings::ConfigMode::Full, {arrays::indicatorConfigPage(bench)});
+        });
     };
     context.openLog = [&bench](const QString& path) {
         control::ControlLogDialog(path, control::LogMode::Check, bench.launcher(), bench.prompter(),

@@ -79,6 +79,19 @@ MainCommandSet::MainCommandSet(QWidget* window) : QObject(window)
          QStringLiteral("Работа с графными массивами")},
         {MainCommand::ColumnArrayCurrent, "actGrArrayCurrent", QStringLiteral("По текущей &таблице"), {}, {}},
         {MainCommand::ColumnArrayGroup, "actGrArrayGroup", QStringLiteral("По &группе таблиц"), {}, {}},
+        {MainCommand::AnalyticTable, "actCompare", QStringLiteral("&Аналитические таблицы"),
+         QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("Работа с аналитическими таблицами")},
+        {MainCommand::AnalyticTableCurrent, "actCompareCurrent", QStringLiteral("По текущей &таблице"), {}, {}},
+        {MainCommand::AnalyticTableGroup, "actCompareGroup", QStringLiteral("По &группе таблиц"), {}, {}},
+        {MainCommand::RowTimeArray, "actStrArrTime", QStringLiteral("Строчный временной &массив"), {},
+         QStringLiteral("Работа со строчными временными массивами")},
+        {MainCommand::RowTimeArrayCurrent, "actStrArrTimeCurrent", QStringLiteral("По текущей &таблице"), {}, {}},
+        {MainCommand::RowTimeArrayGroup, "actStrArrTimeGroup", QStringLiteral("По &группе таблиц"), {}, {}},
+        {MainCommand::TerritoryTimeArray, "actStrTerrTime", QStringLiteral("Территориальный временной массив"), {},
+         QStringLiteral("Работа с территориальными временными массивами")},
+        {MainCommand::TerritoryTimeArrayCurrent, "actStrTerrTimeCurrent", QStringLiteral("По текущей &таблице"), {},
+         {}},
+        {MainCommand::TerritoryTimeArrayGroup, "actStrTerrTimeGroup", QStringLiteral("По &группе таблиц"), {}, {}},
         {MainCommand::ExportData, "BtnExport", QStringLiteral("&Выгрузка данных..."), QKeySequence(Qt::Key_F4),
          QStringLiteral("Выгрузка данных в файл обмена"), "Выгрузка"},
         {MainCommand::ExportReference, "actExportSpr", QStringLiteral("Выгрузка справочников..."), {},
@@ -163,6 +176,12 @@ MainCommandSet::MainCommandSet(QWidget* window) : QObject(window)
                               MainCommand::RowArrayGroup);
     columnArrayMenu_ = arrayMenu(QStringLiteral("&Графный массив"), "menuGrArray", MainCommand::ColumnArrayCurrent,
                                  MainCommand::ColumnArrayGroup);
+    analyticMenu_ = arrayMenu(QStringLiteral("&Аналитические таблицы"), "menuCompare",
+                              MainCommand::AnalyticTableCurrent, MainCommand::AnalyticTableGroup);
+    rowTimeMenu_ = arrayMenu(QStringLiteral("Строчный временной &массив"), "menuStrArrTime",
+                             MainCommand::RowTimeArrayCurrent, MainCommand::RowTimeArrayGroup);
+    territoryTimeMenu_ = arrayMenu(QStringLiteral("Территориальный временной массив"), "menuStrTerrTime",
+                                   MainCommand::TerritoryTimeArrayCurrent, MainCommand::TerritoryTimeArrayGroup);
 }
 
 void MainCommandSet::apply(const workspace::CommandStates& states)
@@ -193,6 +212,10 @@ void MainCommandSet::apply(const workspace::CommandStates& states)
         {rowArrayMenu_, MainCommand::RowArray, MainCommand::RowArrayCurrent, QKeySequence(Qt::CTRL | Qt::Key_M)},
         {columnArrayMenu_, MainCommand::ColumnArray, MainCommand::ColumnArrayCurrent,
          QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {analyticMenu_, MainCommand::AnalyticTable, MainCommand::AnalyticTableCurrent,
+         QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {rowTimeMenu_, MainCommand::RowTimeArray, MainCommand::RowTimeArrayCurrent, QKeySequence()},
+        {territoryTimeMenu_, MainCommand::TerritoryTimeArray, MainCommand::TerritoryTimeArrayCurrent, QKeySequence()},
     };
     for (const auto& a : arrays) {
         const auto current = states.find(a.current);

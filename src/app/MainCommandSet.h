@@ -32,6 +32,9 @@ public:
     // The sub-menus of the row and column arrays' two variants.
     QMenu* rowArrayMenu() const { return rowArrayMenu_; }
     QMenu* columnArrayMenu() const { return columnArrayMenu_; }
+    QMenu* analyticMenu() const { return analyticMenu_; }
+    QMenu* rowTimeMenu() const { return rowTimeMenu_; }
+    QMenu* territoryTimeMenu() const { return territoryTimeMenu_; }
 
     void apply(const workspace::CommandStates& states);
 
@@ -40,6 +43,9 @@ private:
     QMenu* consolidationMenu_ = nullptr;
     QMenu* rowArrayMenu_ = nullptr;
     QMenu* columnArrayMenu_ = nullptr;
+    QMenu* analyticMenu_ = nullptr;
+    QMenu* rowTimeMenu_ = nullptr;
+    QMenu* territoryTimeMenu_ = nullptr;
 };
 
 // Sets an action's or a control's hint: the tool tip and the status line.

@@ -68,6 +68,12 @@ MainMenus::MainMenus(QMainWindow* window, const MainCommandSet& c)
     analysis->addMenu(c.rowArrayMenu());
     analysis->addAction(c[MainCommand::ColumnArray]);
     analysis->addMenu(c.columnArrayMenu());
+    analysis->addAction(c[MainCommand::AnalyticTable]);
+    analysis->addMenu(c.analyticMenu());
+    analysis->addAction(c[MainCommand::RowTimeArray]);
+    analysis->addMenu(c.rowTimeMenu());
+    analysis->addAction(c[MainCommand::TerritoryTimeArray]);
+    analysis->addMenu(c.territoryTimeMenu());
     analysis->addSeparator();
     analysis->addAction(c[MainCommand::ReportersList]);
     analysis->addAction(c[MainCommand::FilledTablesList]);

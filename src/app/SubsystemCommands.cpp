@@ -3,6 +3,7 @@
 #include "app/ConsolidationLinks.h"
 #include "app/MainWindow.h"
 #include "arrays/ArrayCommands.h"
+#include "arrays/IndicatorPage.h"
 #include "control/AutocalcCommands.h"
 #include "control/ControlCommands.h"
 #include "documents/DocumentCommands.h"
@@ -19,7 +20,7 @@ void installSubsystemCommands(MainWindow& window, exchange::MassImportDialog& ma
     control::installControlCommands(window, bench);
     control::installAutocalcCommands(window, bench);
     documents::installDocumentCommands(window, bench);
-    settings::installSettingsCommands(window, bench);
+    settings::installSettingsCommands(window, bench, {arrays::indicatorConfigPage(bench)});
     consolidation::installConsolidationCommands(window, bench, {consolidationLinks(window, bench)});
     transfer::installTransferCommands(window, bench);
     arrays::installArrayCommands(window, bench);

@@ -1,8 +1,10 @@
 #include "app/WindowOnStart.h"
 
 #include "app/MainWindow.h"
+#include "arrays/AnalyticTableWindow.h"
 #include "arrays/ColumnArrayWindow.h"
 #include "arrays/RowArrayWindow.h"
+#include "arrays/TimeArrayWindows.h"
 #include "consolidation/ConsolidationWindow.h"
 #include "control/CheckDialog.h"
 #include "control/InterFormCheckDialog.h"
@@ -49,6 +51,9 @@ bool openWindowOnStart(MainWindow& window, const QString& formName)
         {transfer::StrayRecordsDialogName, MainCommand::StrayRecords, false},
         {arrays::RowArrayWindowName, MainCommand::RowArray, false},
         {arrays::ColumnArrayWindowName, MainCommand::ColumnArray, false},
+        {arrays::AnalyticTableWindowName, MainCommand::AnalyticTable, false},
+        {arrays::RowTimeArrayWindowName, MainCommand::RowTimeArray, false},
+        {arrays::TerritoryTimeArrayWindowName, MainCommand::TerritoryTimeArray, false},
     };
     for (const Opening& o : openings) {
         if (o.formName != formName)
@@ -63,10 +68,18 @@ bool openWindowOnStart(MainWindow& window, const QString& formName)
         if (o.command == MainCommand::Svod && !action->isEnabled())
             action = window.command(MainCommand::SvodCurrent);
         // The arrays likewise, each in its own sub-menu.
-        if (o.command == MainCommand::RowArray && !action->isVisible())
-            action = window.command(MainCommand::RowArrayCurrent);
-        if (o.command == MainCommand::ColumnArray && !action->isVisible())
-            action = window.command(MainCommand::ColumnArrayCurrent);
+        const struct {
+            MainCommand plain, current;
+        } variants[] = {
+            {MainCommand::RowArray, MainCommand::RowArrayCurrent},
+            {MainCommand::ColumnArray, MainCommand::ColumnArrayCurrent},
+            {MainCommand::AnalyticTable, MainCommand::AnalyticTableCurrent},
+            {MainCommand::RowTimeArray, MainCommand::RowTimeArrayCurrent},
+            {MainCommand::TerritoryTimeArray, MainCommand::TerritoryTimeArrayCurrent},
+        };
+        for (const auto& v : variants)
+            if (o.command == v.plain && !action->isVisible())
+                action = window.command(v.current);
         QTimer::singleShot(0, action, [action] { action->trigger(); });
         return true;
     }

@@ -1,9 +1,13 @@
 #include "arrays/ArrayCommands.h"
 
+#include "arrays/AnalyticTableWindow.h"
 #include "arrays/ColumnArrayWindow.h"
 #include "arrays/RowArrayWindow.h"
+#include "arrays/IndicatorPage.h"
+#include "arrays/TimeArrayWindows.h"
 #include "common/BusyCursor.h"
 #include "common/Prompter.h"
+#include "settings/SettingsCommands.h"
 #include "workspace/AccessRights.h"
 #include "workspace/MainWindowPort.h"
 #include "workspace/Workbench.h"
@@ -18,8 +22,18 @@ using workspace::Workbench;
 
 QString arrayLaunchRefusal(ArrayKind kind, bool sumKind, bool multiRow)
 {
-    if (!sumKind)
-        return kind == ArrayKind::Row ? RowArrayKindText : ColumnArrayKindText;
+    if (!sumKind) {
+        switch (kind) {
+        case ArrayKind::Row: return RowArrayKindText;
+        case ArrayKind::Column: return ColumnArrayKindText;
+        case ArrayKind::Analytic: return AnalyticKindText;
+        case ArrayKind::RowTime: return RowTimeKindText;
+        case ArrayKind::TerritoryTime: return TerritoryTimeKindText;
+        }
+    }
+    // The time arrays and the analytic table (its row "001") read one-line tables too.
+    if (kind != ArrayKind::Row && kind != ArrayKind::Column)
+        return {};
     if (!multiRow)
         return kind == ArrayKind::Row ? RowArrayOneLineText : ColumnArrayOneLineText;
     return {};
@@ -60,6 +74,15 @@ void installArrayCommands(MainWindowPort& port, Workbench& bench, ArrayWindowOpe
         {MainCommand::ColumnArray, ArrayKind::Column, ArrayScope::Current},
         {MainCommand::ColumnArrayCurrent, ArrayKind::Column, ArrayScope::Current},
         {MainCommand::ColumnArrayGroup, ArrayKind::Column, ArrayScope::Group},
+        {MainCommand::AnalyticTable, ArrayKind::Analytic, ArrayScope::Current},
+        {MainCommand::AnalyticTableCurrent, ArrayKind::Analytic, ArrayScope::Current},
+        {MainCommand::AnalyticTableGroup, ArrayKind::Analytic, ArrayScope::Group},
+        {MainCommand::RowTimeArray, ArrayKind::RowTime, ArrayScope::Current},
+        {MainCommand::RowTimeArrayCurrent, ArrayKind::RowTime, ArrayScope::Current},
+        {MainCommand::RowTimeArrayGroup, ArrayKind::RowTime, ArrayScope::Group},
+        {MainCommand::TerritoryTimeArray, ArrayKind::TerritoryTime, ArrayScope::Current},
+        {MainCommand::TerritoryTimeArrayCurrent, ArrayKind::TerritoryTime, ArrayScope::Current},
+        {MainCommand::TerritoryTimeArrayGroup, ArrayKind::TerritoryTime, ArrayScope::Group},
     };
     for (const auto& c : commands)
         port.attach(c.command, [&port, &bench, open, kind = c.kind, scope = c.scope] {
@@ -76,13 +99,26 @@ void installArrayCommands(MainWindowPort& port, Workbench& bench)
             if (QAction* settings = port.command(MainCommand::Settings); settings && settings->isVisible())
                 settings->trigger();
         };
+        links.openIndicators = [&port, &bench](int currentId) {
+            settings::openSettings(port, bench, settings::ConfigMode::PageOnly, {indicatorConfigPage(bench, currentId)});
+        };
         std::unique_ptr<ArrayWindow> window;
         {
             BusyCursor busy;
-            if (kind == ArrayKind::Row)
-                window = std::make_unique<RowArrayWindow>(bench, scope, links, port.mainWidget());
-            else
-                window = std::make_unique<ColumnArrayWindow>(bench, scope, links, port.mainWidget());
+            QWidget* parent = port.mainWidget();
+            switch (kind) {
+            case ArrayKind::Row: window = std::make_unique<RowArrayWindow>(bench, scope, links, parent); break;
+            case ArrayKind::Column: window = std::make_unique<ColumnArrayWindow>(bench, scope, links, parent); break;
+            case ArrayKind::Analytic:
+                window = std::make_unique<AnalyticTableWindow>(bench, scope, links, parent);
+                break;
+            case ArrayKind::RowTime:
+                window = std::make_unique<RowTimeArrayWindow>(bench, scope, links, parent);
+                break;
+            case ArrayKind::TerritoryTime:
+                window = std::make_unique<TerritoryTimeArrayWindow>(bench, scope, links, parent);
+                break;
+            }
         }
         window->exec();
     });

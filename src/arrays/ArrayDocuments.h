@@ -20,6 +20,9 @@ namespace vexa::arrays {
 enum class ArrayKind {
     Row,    // one table row over the members of a consolidation
     Column, // one table column: rows down the side, members across
+    Analytic,      // one cell over the members, against a reference indicator
+    RowTime,       // one row of one territory through the periods of a year
+    TerritoryTime, // one cell over the members through the periods of a year
 };
 
 // A rectangle of the result grid, indices from 0, both ends included.

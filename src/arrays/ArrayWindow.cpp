@@ -1,5 +1,6 @@
 #include "arrays/ArrayWindow.h"
 
+#include "arrays/ArrayChartWidget.h"
 #include "arrays/ArrayTerritories.h"
 #include "common/BusyCursor.h"
 #include "common/Prompter.h"
@@ -13,6 +14,7 @@
 #include "workspace/Workbench.h"
 
 #include <QAbstractTableModel>
+#include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
@@ -211,7 +214,11 @@ ArrayWindow::ArrayWindow(workspace::Workbench& bench, ArrayKind kind, ArrayScope
     model_ = new ArrayGridModel(this);
     resultView_->setModel(model_);
     connect(resultView_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fitTitleHeight(); });
-    layout->addWidget(resultView_, 1);
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName(QStringLiteral("ChartSplitter"));
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(resultView_);
+    layout->addWidget(splitter_, 1);
 
     showInstitutionsBox_->setChecked(bench_.state().boolValue(formName_, ShowInstitutionsKey, true));
     alphabeticBox_->setChecked(bench_.state().boolValue(formName_, AlphabeticKey, false));
@@ -355,6 +362,53 @@ void ArrayWindow::showResult()
     resultShown();
     resultView_->resizeRowsToContents();
     fitTitleHeight();
+    refreshChart();
+}
+
+void ArrayWindow::attachChart(std::function<ChartData(const ArrayGrid&)> make)
+{
+    makeChart_ = std::move(make);
+    chart_ = new ArrayChartWidget(bench_.prompter(), this);
+    splitter_->addWidget(chart_);
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 2);
+    connect(resultView_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { refreshChart(); });
+}
+
+void ArrayWindow::refreshChart()
+{
+    if (!chart_ || !makeChart_)
+        return;
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty() || !complete_) {
+        chart_->show(complete_ ? makeChart_(grid_) : makeChart_(ArrayGrid{}));
+        return;
+    }
+    ArrayGrid part;
+    part.heading = grid_.heading;
+    part.columns = grid_.columns;
+    for (int r : rows)
+        part.rows.push_back(grid_.rows[size_t(r)]);
+    part.lastRowIsTotal = grid_.lastRowIsTotal && rows.back() == int(grid_.rows.size()) - 1;
+    chart_->show(makeChart_(part));
+}
+
+std::vector<int> ArrayWindow::selectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& i : resultView_->selectionModel()->selectedIndexes())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void ArrayWindow::selectRows(const std::vector<int>& rows)
+{
+    QItemSelection s;
+    for (int r : rows)
+        s.select(model_->index(r, 0), model_->index(r, std::max(0, model_->columnCount() - 1)));
+    resultView_->selectionModel()->select(s, QItemSelectionModel::ClearAndSelect);
 }
 
 // The titles' row is as high as the title that wraps into most lines at its

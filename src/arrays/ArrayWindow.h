@@ -16,6 +16,7 @@
 #include "workspace/TableCatalog.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,7 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QProgressBar;
+class QSplitter;
 class QPushButton;
 class QTableView;
 class QTableWidget;
@@ -38,7 +40,9 @@ class Workbench;
 
 namespace vexa::arrays {
 
+class ArrayChartWidget;
 class ArrayGridModel;
+struct ChartData;
 
 inline const QString& BuildStoppedText = StoppedText;
 inline const QString WaitText = QStringLiteral("Ждите. Идет процесс...");
@@ -63,6 +67,12 @@ public:
     void exportDocument(documents::DocumentKind kind);
     // "Сформировать".
     void build();
+    // The chart beside the grid; null for an array without one.
+    ArrayChartWidget* chart() const { return chart_; }
+    // The grid's rows the user selected (any cell of a row), in order; empty when none.
+    std::vector<int> selectedRows() const;
+    // Selects whole grid rows (also for tests).
+    void selectRows(const std::vector<int>& rows);
     // "Закрыть"; during a build the request to stop it.
     void reject() override;
 
@@ -103,6 +113,12 @@ protected:
     void arrangeMemberColumns(bool stacked, bool fit);
     // All columns share the window's width, or keep their own.
     void fitColumns(bool fit);
+    // Puts a chart beside the grid (a splitter between them): `make` draws
+    // the grid's selected rows, or all rows when none is selected, after
+    // each build and each change of the selection.
+    void attachChart(std::function<ChartData(const ArrayGrid&)> make);
+    // Draws the chart again (the array's own chart options changed).
+    void refreshChart();
 
     workspace::Workbench& bench() const { return bench_; }
     ArrayKind kind() const { return kind_; }
@@ -148,6 +164,9 @@ private:
     QProgressBar* gauge_ = nullptr;
     QTableView* resultView_ = nullptr;
     ArrayGridModel* model_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    ArrayChartWidget* chart_ = nullptr;
+    std::function<ChartData(const ArrayGrid&)> makeChart_;
 
     ArrayGrid grid_;
     bool complete_ = false; // the grid holds a whole build

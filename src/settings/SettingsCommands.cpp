@@ -65,7 +65,7 @@ void applyView(Workbench& bench, bool showNstr, bool showPerLpu)
 
 } // namespace
 
-void openSettings(MainWindowPort& port, Workbench& bench, ConfigMode mode)
+void openSettings(MainWindowPort& port, Workbench& bench, ConfigMode mode, std::vector<ConfigPage> pages)
 {
     db::SettingsStore& store = bench.settings();
     ConfigContext context{bench.database(), store, bench.prompter(), bench.state(), bench.catalog(), QString(), 0, 0,
@@ -77,6 +77,7 @@ void openSettings(MainWindowPort& port, Workbench& bench, ConfigMode mode)
     context.year = bench.year();
     context.administrator = bench.rights().isAdministrator();
     context.applyView = [&bench](bool showNstr, bool showPerLpu) { applyView(bench, showNstr, showPerLpu); };
+    context.pages = std::move(pages);
 
     const bool consolidationOpen = !openConsolidationWindows().empty();
     {
@@ -102,9 +103,10 @@ void openSettings(MainWindowPort& port, Workbench& bench, ConfigMode mode)
         port.refreshLists();
 }
 
-void installSettingsCommands(MainWindowPort& port, Workbench& bench)
+void installSettingsCommands(MainWindowPort& port, Workbench& bench, std::vector<ConfigPage> pages)
 {
-    port.attach(MainCommand::Settings, [&port, &bench] { openSettings(port, bench, ConfigMode::Full); });
+    port.attach(MainCommand::Settings,
+                [&port, &bench, pages] { openSettings(port, bench, ConfigMode::Full, pages); });
     port.attach(MainCommand::DefaultTerritory,
                 [&port, &bench] { openSettings(port, bench, ConfigMode::TerritoryOnly); });
 }

@@ -6,6 +6,10 @@
 // state, the lookups and the lists, the view of its grid and its table,
 // keeping the theme, table, period and year.
 
+#include "settings/SettingsDialog.h"
+
+#include <vector>
+
 namespace vexa::workspace {
 class MainWindowPort;
 class Workbench;
@@ -13,10 +17,11 @@ class Workbench;
 
 namespace vexa::settings {
 
-enum class ConfigMode;
-
-void installSettingsCommands(workspace::MainWindowPort& port, workspace::Workbench& bench);
+// `pages`: the tabs other subsystems add to the whole window.
+void installSettingsCommands(workspace::MainWindowPort& port, workspace::Workbench& bench,
+                             std::vector<ConfigPage> pages = {});
 // Opens the settings window (the consolidation window's "Настройки программы").
-void openSettings(workspace::MainWindowPort& port, workspace::Workbench& bench, ConfigMode mode);
+void openSettings(workspace::MainWindowPort& port, workspace::Workbench& bench, ConfigMode mode,
+                  std::vector<ConfigPage> pages = {});
 
 } // namespace vexa::settings

@@ -138,6 +138,8 @@ SettingsDialog::SettingsDialog(ConfigContext context, ConfigMode mode, QWidget* 
     pages_->addTab(unitsPage_, TabSvod);
     pages_->addTab(controlPage_, TabControl);
     pages_->addTab(calcPage_, TabCalc);
+    for (const ConfigPage& p : ctx_.pages)
+        pages_->addTab(p.make(nullptr), p.caption);
 
     auto* bottom = new QHBoxLayout;
     alphabeticBox_ = new QCheckBox(QStringLiteral("По алфавиту"), this);
@@ -193,9 +195,12 @@ SettingsDialog::SettingsDialog(ConfigContext context, ConfigMode mode, QWidget* 
     if (full) {
         pages_->setCurrentWidget(commonPage_);
     } else {
+        QWidget* alone = territoryPage_;
+        if (mode_ == ConfigMode::PageOnly && !ctx_.pages.empty())
+            alone = pages_->widget(pages_->indexOf(calcPage_) + 1);
         for (int i = pages_->count() - 1; i >= 0; --i)
-            pages_->setTabVisible(i, pages_->widget(i) == territoryPage_);
-        pages_->setCurrentWidget(territoryPage_);
+            pages_->setTabVisible(i, pages_->widget(i) == alone);
+        pages_->setCurrentWidget(alone);
     }
     tabChanged(pages_->currentIndex());
     resize(defaultWindowSize(

@@ -54,7 +54,16 @@ inline const QString SaveTerritoryQuestion = QStringLiteral("Сохранить 
 inline const QString SaveCaption = QStringLiteral("Сохранение");
 inline constexpr int DefaultCellsColor = 12639424;
 
-enum class ConfigMode { Full, TerritoryOnly };
+// Full: every tab; TerritoryOnly: the tab "Территория" alone; PageOnly:
+// the first page of ConfigContext::pages alone.
+enum class ConfigMode { Full, TerritoryOnly, PageOnly };
+
+// A tab another subsystem adds after the window's own ones (the indicator
+// list of the analytic tables); made when the window opens.
+struct ConfigPage {
+    QString caption;
+    std::function<QWidget*(QWidget* parent)> make;
+};
 
 struct ConfigContext {
     db::Database& db;
@@ -68,6 +77,7 @@ struct ConfigContext {
     bool administrator = false; // the administrator right of the run
     // "№ стр." and "Период", "Год", "Учреждение" shown or hidden at once.
     std::function<void(bool showNstr, bool showPerLpu)> applyView;
+    std::vector<ConfigPage> pages;
 };
 
 class SettingsDialog : public QDialog {

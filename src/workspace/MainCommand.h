@@ -41,6 +41,15 @@ enum class MainCommand {
     ColumnArray,        // "&Графный массив" (Ctrl+G) on the current table
     ColumnArrayCurrent, // "&Графный массив" / "По текущей &таблице"
     ColumnArrayGroup,   // "&Графный массив" / "По &группе таблиц"
+    AnalyticTable,             // "&Аналитические таблицы" (Ctrl+A) on the current table
+    AnalyticTableCurrent,      // "&Аналитические таблицы" / "По текущей &таблице"
+    AnalyticTableGroup,        // "&Аналитические таблицы" / "По &группе таблиц"
+    RowTimeArray,              // "Строчный временной &массив" on the current table
+    RowTimeArrayCurrent,       // "Строчный временной &массив" / "По текущей &таблице"
+    RowTimeArrayGroup,         // "Строчный временной &массив" / "По &группе таблиц"
+    TerritoryTimeArray,        // "Территориальный временной массив" on the current table
+    TerritoryTimeArrayCurrent, // "Территориальный временной массив" / "По текущей &таблице"
+    TerritoryTimeArrayGroup,   // "Территориальный временной массив" / "По &группе таблиц"
     // Exchange.
     ExportData,       // "&Выгрузка данных..." (F4)
     ExportReference,  // "Выгрузка справочников..."

@@ -175,12 +175,15 @@ CommandStates Workbench::commandStates() const
     set(MainCommand::SvodCurrent, true, loaded);
     set(MainCommand::SvodGroup, true, true);
 
-    // Analytic arrays: a multi-row table of the kind "свод:_сумма"; with
-    // group tables each opens the sub-menu of its two variants.
-    const bool arraysOn = loaded && facts_.sumKind && facts_.multiRow;
+    // Analytic arrays: a table of the kind "свод:_сумма", multi-row except
+    // for the time arrays; with group tables each opens the sub-menu of its
+    // two variants.
+    const bool sumOn = loaded && facts_.sumKind;
+    const bool arraysOn = sumOn && facts_.multiRow;
     const struct {
         MainCommand plain, current, group;
         QString hint, currentHint, groupHint;
+        bool multiRow = true;
     } arrays[] = {
         {MainCommand::RowArray, MainCommand::RowArrayCurrent, MainCommand::RowArrayGroup,
          QStringLiteral("Работа со строчными массивами"),
@@ -190,11 +193,30 @@ CommandStates Workbench::commandStates() const
          QStringLiteral("Работа с графными массивами"),
          QStringLiteral("Формирование выборок по конкретной графе для текущей таблицы"),
          QStringLiteral("Формирование выборок по конкретной графе для таблиц, полученных на основе других таблиц")},
+        {MainCommand::AnalyticTable, MainCommand::AnalyticTableCurrent, MainCommand::AnalyticTableGroup,
+         QStringLiteral("Работа с аналитическими таблицами"),
+         QStringLiteral("Формирование выборок (сравнительных показателей) по конкретной ячейке для текущей таблицы"),
+         QStringLiteral("Формирование выборок (сравнительных показателей) по конкретной ячейке для таблиц, "
+                        "полученных на основе других таблиц")},
+        {MainCommand::RowTimeArray, MainCommand::RowTimeArrayCurrent, MainCommand::RowTimeArrayGroup,
+         QStringLiteral("Работа со строчными временными массивами"),
+         QStringLiteral("Формирование временных выборок по конкретной строке для текущей таблицы"),
+         QStringLiteral("Формирование временных выборок по конкретной строке для таблиц, полученных на основе "
+                        "других таблиц"),
+         false},
+        {MainCommand::TerritoryTimeArray, MainCommand::TerritoryTimeArrayCurrent,
+         MainCommand::TerritoryTimeArrayGroup, QStringLiteral("Работа с территориальными временными массивами"),
+         QStringLiteral("Формирование территориальных временных выборок по конкретной ячейке для текущей таблицы"),
+         QStringLiteral("Формирование территориальных временных выборок по конкретной ячейке для таблиц, "
+                        "полученных на основе других таблиц"),
+         false},
     };
     for (const auto& a : arrays) {
-        set(a.plain, !groups, arraysOn, arraysOn ? a.hint : ArraysNeedSumTableHint);
-        set(a.current, groups, arraysOn, arraysOn ? a.currentHint : ArraysNeedSumTableHint);
-        set(a.group, groups, arraysOn, arraysOn ? a.groupHint : ArraysNeedSumTableHint);
+        const bool on = a.multiRow ? arraysOn : sumOn;
+        const QString& off = a.multiRow ? ArraysNeedSumTableHint : TimeArraysNeedSumTableHint;
+        set(a.plain, !groups, on, on ? a.hint : off);
+        set(a.current, groups, on, on ? a.currentHint : off);
+        set(a.group, groups, on, on ? a.groupHint : off);
     }
 
     for (MainCommand id : {MainCommand::ExportData, MainCommand::ExportReference, MainCommand::ImportData,

@@ -64,6 +64,8 @@ inline const QString ClearEnabledHint =
     QStringLiteral("Удаление данных за указанный период по выбранной территории из текущей таблицы");
 inline const QString ArraysNeedSumTableHint =
     QStringLiteral("Функция доступна только для многострочных таблиц вида \"свод:_сумма\"");
+inline const QString TimeArraysNeedSumTableHint =
+    QStringLiteral("Функция доступна только для таблиц вида \"свод:_сумма\"");
 inline const QString MedstatThemeNumber = QStringLiteral("999");
 
 class Workbench {

@@ -14,8 +14,10 @@
 #include "app/MainGrid.h"
 #include "app/SplashWindow.h"
 #include "app/WaitWindow.h"
+#include "arrays/AnalyticTableWindow.h"
 #include "arrays/ColumnArrayWindow.h"
 #include "arrays/RowArrayWindow.h"
+#include "arrays/TimeArrayWindows.h"
 #include "consolidation/ConsolidationWindow.h"
 #include "consolidation/NewUnitDialog.h"
 #include "control/CheckDialog.h"
@@ -260,7 +262,8 @@ struct Opened {
 
 // Shared parts of other windows, opened through each window made of them.
 const QSet<QString> BaseClasses = {QStringLiteral("ControlWindow"), QStringLiteral("ExportFileWindow"),
-                                   QStringLiteral("CheckListDialog"), QStringLiteral("ArrayWindow")};
+                                   QStringLiteral("CheckListDialog"), QStringLiteral("ArrayWindow"),
+                                   QStringLiteral("TimeArrayWindow")};
 
 } // namespace
 
@@ -365,6 +368,14 @@ TEST_F(WindowSizes, NoTextIsCutAtTheDefaultSize)
          [this]() { return std::make_unique<arrays::RowArrayWindow>(w->workbench(), arrays::ArrayScope::Current); }},
         {"ColumnArrayWindow",
          [this]() { return std::make_unique<arrays::ColumnArrayWindow>(w->workbench(), arrays::ArrayScope::Group); }},
+        {"AnalyticTableWindow",
+         [this]() { return std::make_unique<arrays::AnalyticTableWindow>(w->workbench(), arrays::ArrayScope::Current); }},
+        {"RowTimeArrayWindow",
+         [this]() { return std::make_unique<arrays::RowTimeArrayWindow>(w->workbench(), arrays::ArrayScope::Current); }},
+        {"TerritoryTimeArrayWindow",
+         [this]() {
+             return std::make_unique<arrays::TerritoryTimeArrayWindow>(w->workbench(), arrays::ArrayScope::Group);
+         }},
     };
 
     QSet<QString> listed = BaseClasses;

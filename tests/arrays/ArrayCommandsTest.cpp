@@ -48,41 +48,71 @@ TEST_F(ArrayCommands, EnabledForMultiRowSumTablesWithGroupVariants)
     openWith();
     struct Case {
         int ntbl;
-        bool enabled;
+        bool enabled;     // the row and column arrays, the analytic tables
+        bool timeEnabled; // the two time arrays
     };
     const Case cases[] = {
-        {2, true},   // "свод:_сумма", multi-row
-        {1, false},  // "свод:_сумма", one line
-        {10, false}, // "свод:список"
-        {11, false}, // "свод:крДолж"
+        {2, true, true},    // "свод:_сумма", multi-row
+        {1, false, true},   // "свод:_сумма", one line
+        {10, false, false}, // "свод:список"
+        {11, false, false}, // "свод:крДолж"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ntbl);
         ASSERT_TRUE(w->showTable(c.ntbl));
         // The demo has group tables: the sub-menus stand for the plain commands.
-        EXPECT_FALSE(command(MainCommand::RowArray)->isVisible());
-        EXPECT_FALSE(command(MainCommand::ColumnArray)->isVisible());
-        for (const char* name : {"menuStrArray", "menuGrArray"}) {
-            ASSERT_NE(menu(name), nullptr);
-            EXPECT_TRUE(menu(name)->menuAction()->isVisible());
-            EXPECT_EQ(menu(name)->menuAction()->isEnabled(), c.enabled);
-        }
-        for (MainCommand m : {MainCommand::RowArrayCurrent, MainCommand::RowArrayGroup, MainCommand::ColumnArrayCurrent,
-                              MainCommand::ColumnArrayGroup}) {
-            EXPECT_TRUE(command(m)->isVisible());
-            EXPECT_EQ(command(m)->isEnabled(), c.enabled);
-            if (!c.enabled)
-                EXPECT_EQ(command(m)->statusTip(), workspace::ArraysNeedSumTableHint);
+        for (MainCommand m : {MainCommand::RowArray, MainCommand::ColumnArray, MainCommand::AnalyticTable,
+                              MainCommand::RowTimeArray, MainCommand::TerritoryTimeArray})
+            EXPECT_FALSE(command(m)->isVisible());
+        const struct {
+            const char* menu;
+            MainCommand current, group;
+            bool time;
+        } items[] = {
+            {"menuStrArray", MainCommand::RowArrayCurrent, MainCommand::RowArrayGroup, false},
+            {"menuGrArray", MainCommand::ColumnArrayCurrent, MainCommand::ColumnArrayGroup, false},
+            {"menuCompare", MainCommand::AnalyticTableCurrent, MainCommand::AnalyticTableGroup, false},
+            {"menuStrArrTime", MainCommand::RowTimeArrayCurrent, MainCommand::RowTimeArrayGroup, true},
+            {"menuStrTerrTime", MainCommand::TerritoryTimeArrayCurrent, MainCommand::TerritoryTimeArrayGroup, true},
+        };
+        for (const auto& i : items) {
+            SCOPED_TRACE(i.menu);
+            const bool enabled = i.time ? c.timeEnabled : c.enabled;
+            ASSERT_NE(menu(i.menu), nullptr);
+            EXPECT_TRUE(menu(i.menu)->menuAction()->isVisible());
+            EXPECT_EQ(menu(i.menu)->menuAction()->isEnabled(), enabled);
+            for (MainCommand m : {i.current, i.group}) {
+                EXPECT_TRUE(command(m)->isVisible());
+                EXPECT_EQ(command(m)->isEnabled(), enabled);
+                if (!enabled) {
+                    EXPECT_EQ(command(m)->statusTip(),
+                              i.time ? workspace::TimeArraysNeedSumTableHint : workspace::ArraysNeedSumTableHint);
+                }
+            }
         }
     }
     ASSERT_TRUE(w->showTable(2));
     EXPECT_EQ(command(MainCommand::RowArrayGroup)->statusTip(),
               QStringLiteral("Формирование выборок по конкретной строке для таблиц, полученных на основе других таблиц"));
     EXPECT_EQ(command(MainCommand::RowArrayCurrent)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    EXPECT_EQ(command(MainCommand::AnalyticTableCurrent)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
     command(MainCommand::ColumnArrayGroup)->trigger();
-    ASSERT_EQ(launches.size(), 1u);
+    command(MainCommand::AnalyticTableCurrent)->trigger();
+    command(MainCommand::RowTimeArrayGroup)->trigger();
+    command(MainCommand::TerritoryTimeArrayCurrent)->trigger();
+    ASSERT_EQ(launches.size(), 4u);
     EXPECT_EQ(launches[0].kind, ArrayKind::Column);
     EXPECT_EQ(launches[0].scope, ArrayScope::Group);
+    EXPECT_EQ(launches[1].kind, ArrayKind::Analytic);
+    EXPECT_EQ(launches[1].scope, ArrayScope::Current);
+    EXPECT_EQ(launches[2].kind, ArrayKind::RowTime);
+    EXPECT_EQ(launches[2].scope, ArrayScope::Group);
+    EXPECT_EQ(launches[3].kind, ArrayKind::TerritoryTime);
+    // A one-line table of the kind opens the time arrays.
+    ASSERT_TRUE(w->showTable(1));
+    command(MainCommand::RowTimeArrayCurrent)->trigger();
+    ASSERT_EQ(launches.size(), 5u);
+    EXPECT_EQ(launches[4].kind, ArrayKind::RowTime);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
 
@@ -116,6 +146,9 @@ TEST_F(ArrayCommands, LaunchWarnsForOtherTablesAndRefusesWithoutTheRight)
         {1, ArrayKind::Column, ColumnArrayOneLineText},
         {10, ArrayKind::Row, RowArrayKindText},
         {10, ArrayKind::Column, ColumnArrayKindText},
+        {10, ArrayKind::Analytic, AnalyticKindText},
+        {10, ArrayKind::RowTime, RowTimeKindText},
+        {10, ArrayKind::TerritoryTime, TerritoryTimeKindText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.warning.toStdString());
