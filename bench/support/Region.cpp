@@ -102,6 +102,20 @@ void generate(db::Database& db, int institutions, int districts)
     db.commit();
 }
 
+void addStoredConsolidations(db::Database& db)
+{
+    const QString head = QStringLiteral("insert into svod (tipsvoda, lpu, ntbl, god, period, \"ROW\", ")
+                         + nList(QStringLiteral("n%1")) + QStringLiteral(") select 0, ");
+    db.execute(head + QStringLiteral("'01' || substring(t.lpu from 3 for 2) || '00', 201, 2025, 'I', t.\"ROW\", ")
+               + nList(QStringLiteral("sum(t.n%1)"))
+               + QStringLiteral(" from tbl t where t.ntbl = 201 and t.god = 2025 and t.period = 'I' "
+                                "group by substring(t.lpu from 3 for 2), t.\"ROW\""));
+    db.execute(head + QStringLiteral("t.lpu, 201, 2025, 'I', t.\"ROW\", ") + nList(QStringLiteral("t.n%1 * 2"))
+               + QStringLiteral(" from tbl t where t.ntbl = 201 and t.god = 2025 and t.period = 'I' "
+                                "and mod(cast(substring(t.lpu from 5 for 2) as integer), 5) = 1"));
+    db.commit();
+}
+
 std::unique_ptr<db::Database> openDatabase(const QString& path, bool create)
 {
     if (create)

@@ -42,6 +42,12 @@ void generate(db::Database& db, int institutions, int districts);
 // The TBL LPU of institution i (1-based) of district d (1-based).
 QString institutionLpu(int district, int institution);
 
+// Stored consolidations of table 201 for quarter I made by plain
+// "insert ... select": every district's (the sums of its institutions),
+// and one institution's in five (its entered rows doubled, so that a
+// stored row and the entered ones differ).
+void addStoredConsolidations(db::Database& db);
+
 // Adds a consolidation unit (KODIF A, C, the member C codes as A3: 55 at
 // most) and commits.
 void addUnit(db::Database& db, const QString& a, const QString& c, const QString& name, const QStringList& members);

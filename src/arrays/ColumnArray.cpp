@@ -5,6 +5,7 @@
 #include "common/Progress.h"
 #include "db/BatchScope.h"
 #include "db/Database.h"
+#include "db/MemberSet.h"
 #include "db/Query.h"
 #include "db/StructureUpgrade.h"
 #include "db/StructureYear.h"
@@ -16,44 +17,58 @@ namespace vexa::arrays {
 
 namespace {
 
-// The value of the chosen column per row code for one member: its stored
-// consolidation for the selection period where there is one, else the sum
-// of its entered rows over the selection's periods. Every KODIF record
-// with the member's code counts.
-QHash<QString, db::Decimal> memberValues(db::Database& db, const ColumnArrayRequest& r, const QString& field,
-                                         const SelectionPeriod& period, const QString& code)
+// The value of the chosen column per member code and row code: the
+// member's stored consolidation for the selection period where there is
+// one, else the sum of its entered rows over the selection's periods.
+// Every KODIF record with the member's code counts. Two statements for all
+// the members, whatever their number.
+using MemberValues = QHash<QString, QHash<QString, db::Decimal>>;
+
+MemberValues memberValues(db::Database& db, const ColumnArrayRequest& r, const QString& field,
+                          const SelectionPeriod& period, const QStringList& codes)
 {
-    QHash<QString, db::Decimal> values;
+    MemberValues values;
+    const db::MemberSet set(db, codes);
+    if (set.isEmpty())
+        return values;
     const auto read = [&](const QString& table, bool stored) {
-        db::Statement st(QStringLiteral("select t.\"ROW\", sum(cast("));
+        db::Statement on;
+        on << QStringLiteral("t.NTBL = ");
+        on.bind(r.source.table);
+        on << QStringLiteral(" and t.GOD = ");
+        on.bind(r.year);
+        if (stored) {
+            on << QStringLiteral(" and t.PERIOD = ");
+            on.bind(period.code);
+        } else {
+            appendPeriodCondition(on, QStringLiteral("t"), period);
+        }
+        db::Statement st(QStringLiteral("select t_s.CODE, t.\"ROW\", sum(cast("));
         st.column(field, QStringLiteral("t"));
         st << QStringLiteral(" as numeric(18,2))) from ");
-        st.table(table);
-        st << QStringLiteral(" t join KODIF k on k.A = t.LPU where k.C = ");
-        st.bind(code);
-        st << QStringLiteral(" and t.NTBL = ");
-        st.bind(r.source.table);
-        st << QStringLiteral(" and t.GOD = ");
-        st.bind(r.year);
-        if (stored) {
-            st << QStringLiteral(" and t.PERIOD = ");
-            st.bind(period.code);
-        } else {
-            appendPeriodCondition(st, QStringLiteral("t"), period);
-        }
-        st << QStringLiteral(" group by t.\"ROW\"");
+        set.rowsOf(st, table, QStringLiteral("t"), on);
+        st << QStringLiteral(" group by t_s.CODE, t.\"ROW\"");
         db::Query q(db, st.text());
         q.execute(st.params());
         while (q.next()) {
-            const QString row = q.value(0).toString().trimmed();
-            if (q.value(1).isNull() || (!stored && values.contains(row)))
+            QHash<QString, db::Decimal>& member = values[q.value(0).toString()];
+            const QString row = q.value(1).toString().trimmed();
+            if (q.value(2).isNull() || (!stored && member.contains(row)))
                 continue;
-            values.insert(row, q.value(1).toDecimal(2));
+            member.insert(row, q.value(2).toDecimal(2));
         }
     };
     read(QStringLiteral("SVOD"), true);
     read(r.source.group ? QStringLiteral("SVOD") : QStringLiteral("TBL"), false);
     return values;
+}
+
+// The key MemberSet gives a code (trailing blanks do not count).
+QString setCode(QString code)
+{
+    while (code.endsWith(QLatin1Char(' ')))
+        code.chop(1);
+    return code;
 }
 
 int decimalsOf(db::Database& db, int table, int year, const QString& field)
@@ -139,34 +154,36 @@ BuildOutcome ColumnArray::build(const ColumnArrayRequest& request, Progress& pro
 
     {
         db::BatchScope scope(db_);
-        db::Query insert(db_, QStringLiteral("insert into grarray (autoinc, workkey, ntbl, lpu, period, god, \"ROW\") "
-                                             "values (?, ?, ?, ?, ?, ?, ?)"));
-        for (const RowEntry& r : request.rows) {
-            insert.execute({db_.nextId(), key_, request.source.table,
-                            territory.code.size() <= 6 ? db::Value(territory.code) : db::Value(), period.code, request.year,
-                            r.code.trimmed()});
-            ++out.rows;
+        // One record per row with every member's value: the field number is
+        // the member's position in the list, at most 99.
+        QString fields, marks;
+        for (int k = 1; k <= codes.size(); ++k) {
+            fields += QStringLiteral(", n%1").arg(k);
+            marks += QStringLiteral(", ?");
         }
-        progress.setMaximum(int(codes.size() * request.rows.size()));
+        db::Query insert(db_, QStringLiteral("insert into grarray (autoinc, workkey, ntbl, lpu, period, god, \"ROW\"")
+                                  + fields + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?") + marks + QStringLiteral(")"));
+        const MemberValues values = memberValues(db_, request, field, period, codes);
+        progress.setMaximum(int(request.rows.size()));
         int done = 0;
-        for (int k = 1; k <= codes.size() && !out.stopped; ++k) {
+        for (const RowEntry& r : request.rows) {
             if (progress.isStopRequested()) {
                 out.stopped = true;
                 break;
             }
-            const QHash<QString, db::Decimal> values = memberValues(db_, request, field, period, codes[k - 1]);
-            // The field number comes from the position in the list, at most 99.
-            db::Query update(db_, QStringLiteral("update grarray set n%1 = ? where workkey = ? and \"ROW\" = ?").arg(k));
-            for (const RowEntry& r : request.rows) {
-                if (progress.isStopRequested()) {
-                    out.stopped = true;
-                    break;
-                }
-                const auto v = values.find(r.code.trimmed());
-                if (v != values.end())
-                    update.execute({*v, key_, r.code.trimmed()});
-                progress.setPosition(++done);
+            const QString row = r.code.trimmed();
+            db::Params p{db_.nextId(), key_, request.source.table,
+                         territory.code.size() <= 6 ? db::Value(territory.code) : db::Value(), period.code, request.year,
+                         row};
+            for (const QString& code : codes) {
+                const auto member = values.constFind(setCode(code));
+                const auto v = member == values.constEnd() ? nullptr : &*member;
+                const auto cell = v ? v->constFind(row) : QHash<QString, db::Decimal>::const_iterator();
+                p.push_back(v && cell != v->constEnd() ? db::Value(*cell) : db::Value());
             }
+            insert.execute(p);
+            ++out.rows;
+            progress.setPosition(++done);
         }
         scope.commit();
     }

@@ -97,9 +97,6 @@ public:
         , key_(key)
         , period_(period)
         , row_(request.row.trimmed().rightJustified(3, QLatin1Char('0')))
-        , stored_(db, QStringLiteral("select count(*), ") + sumList()
-                          + QStringLiteral(" from svod where ntbl = ? and god = ? and lpu = ? and \"ROW\" = ? "
-                                           "and period = ?"))
         , insert_(db, QStringLiteral("insert into temp (autoinc, tipsvoda, ntbl, lpu, period, god, \"ROW\", ")
                           + valueNames() + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?")
                           + QStringLiteral(", ?").repeated(ValueCount) + QStringLiteral(")"))
@@ -117,6 +114,13 @@ public:
         const bool regional = settings_.regionalMode
                               && (settings_.regionCodes.split(QLatin1Char('|')).contains(territory.code)
                                   || territory.code == RegionCode);
+        // The stored consolidations the build may take, read at once: of
+        // the members and the territory itself, or of every code where the
+        // rows come from everybody.
+        if (regional || grouping)
+            readStored(nullptr);
+        else
+            readStored(&territory, expanded);
         if (regional)
             regionalWay(territory);
         else if (grouping)
@@ -131,14 +135,6 @@ public:
     }
 
 private:
-    static QString sumList()
-    {
-        QStringList sums;
-        for (int i = 1; i <= ValueCount; ++i)
-            sums << QStringLiteral("sum(n%1)").arg(i);
-        return sums.join(QStringLiteral(", "));
-    }
-
     QString sourceTable() const { return request_.source.group ? QStringLiteral("SVOD") : QStringLiteral("TBL"); }
 
     // The source rows of the chosen row over the selection's periods: of the
@@ -146,7 +142,7 @@ private:
     std::vector<SourceRow> sourceRows(const QStringList* members, const QString& lpu = QString())
     {
         db::Statement on;
-        on << QStringLiteral("r.NTBL + 0 = ");
+        on << QStringLiteral("r.NTBL = ");
         on.bind(request_.source.table);
         on << QStringLiteral(" and r.GOD = ");
         on.bind(request_.year);
@@ -187,21 +183,61 @@ private:
                 *sums_[i] += *v[i];
     }
 
+    // The stored consolidations of the selection period by LPU: the members'
+    // (the codes of `expanded` and the territory's own) or everybody's. An
+    // LPU with several SVOD rows gets their sums.
+    void readStored(const Territory* territory, const QStringList& expanded = {})
+    {
+        db::Statement on;
+        on << QStringLiteral("s.NTBL = ");
+        on.bind(request_.source.table);
+        on << QStringLiteral(" and s.GOD = ");
+        on.bind(request_.year);
+        on << QStringLiteral(" and s.PERIOD = ");
+        on.bind(period_.code);
+        on << QStringLiteral(" and s.\"ROW\" = ");
+        on.bind(row_);
+        db::Statement st(QStringLiteral("select s.lpu, ") + valueNames(QStringLiteral("s."))
+                         + (territory ? QStringLiteral(", s_k.C") : QStringLiteral(", ''")) + QStringLiteral(" from "));
+        std::unique_ptr<db::MemberSet> set;
+        if (territory) {
+            QStringList codes = expanded;
+            codes << territory->shortCode;
+            set = std::make_unique<db::MemberSet>(db_, codes);
+            set->rowsOf(st, QStringLiteral("SVOD"), QStringLiteral("s"), on);
+        } else {
+            st << QStringLiteral("SVOD s where ") << on;
+        }
+        db::Query q(db_, st.text());
+        q.execute(st.params());
+        // An LPU whose KODIF records carry several of the codes comes once
+        // per code: its rows count through the first code only.
+        QHash<QString, QString> through;
+        while (q.next()) {
+            const QString lpu = q.value(0).toString().trimmed();
+            const QString code = q.value(ValueCount + 1).toString();
+            const auto first = through.constFind(lpu);
+            if (first == through.constEnd())
+                through.insert(lpu, code);
+            else if (*first != code)
+                continue;
+            Values& v = stored_[lpu];
+            for (int i = 0; i < ValueCount; ++i)
+                if (!q.value(i + 1).isNull()) {
+                    auto& cell = v[std::size_t(i)];
+                    cell = cell.value_or(0) + q.value(i + 1).toDecimal(2).units();
+                }
+        }
+    }
+
     // The stored consolidation of a code for the selection period; none when
     // SVOD has no such row.
-    std::optional<Values> storedConsolidation(const QString& lpu)
+    std::optional<Values> storedConsolidation(const QString& lpu) const
     {
-        stored_.execute({request_.source.table, request_.year, lpu, row_, period_.code});
-        if (!stored_.next() || stored_.value(0).toInt() == 0) {
-            stored_.close();
+        const auto it = stored_.find(lpu.trimmed());
+        if (it == stored_.end())
             return std::nullopt;
-        }
-        Values v;
-        for (int i = 0; i < ValueCount; ++i)
-            if (!stored_.value(i + 1).isNull())
-                v[std::size_t(i)] = stored_.value(i + 1).toDecimal(2).units();
-        stored_.close();
-        return v;
+        return *it;
     }
 
     // A member's row: its stored consolidation, else the running sums.
@@ -328,7 +364,7 @@ private:
     int key_;
     SelectionPeriod period_;
     QString row_;
-    db::Query stored_;
+    QHash<QString, Values> stored_;
     db::Query insert_;
     Values sums_;
 };

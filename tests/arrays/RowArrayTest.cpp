@@ -201,3 +201,20 @@ TEST_F(RowArrayTest, RegionTakesItsRowsFromTheListFile)
                                               QStringLiteral("Березовская ЦРБ 7")}));
     EXPECT_FALSE(o.grid.lastRowIsTotal);
 }
+
+TEST_F(RowArrayTest, StoredMembersMixWithSummedOnesAndSeveralStoredRecordsAddUp)
+{
+    entered(QStringLiteral("170201"), QStringLiteral("I"), QStringLiteral("002"), 10);
+    stored(QStringLiteral("170201"), QStringLiteral("I"), QStringLiteral("002"), 7);
+    stored(QStringLiteral("170201"), QStringLiteral("I"), QStringLiteral("002"), 8);
+    stored(QStringLiteral("170201"), QStringLiteral("II"), QStringLiteral("002"), 1000); // another period
+    entered(QStringLiteral("170203"), QStringLiteral("I"), QStringLiteral("002"), 30);
+    stored(QStringLiteral("170203"), QStringLiteral("I"), QStringLiteral("003"), 1000); // another row
+
+    RowArray array(db(), prompter_, settings_);
+    const BuildOutcome o = array.build(request(District), progress_);
+    ASSERT_TRUE(o.started());
+    EXPECT_EQ(nameAndN1(o.grid), (QStringList{QStringLiteral("Березовская ЦРБ 15"),
+                                              QStringLiteral("Березовская стоматологическая поликлиника 30"),
+                                              QStringLiteral("Березовский район ")}));
+}
