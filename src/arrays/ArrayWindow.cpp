@@ -554,6 +554,24 @@ void ArrayWindow::togglePanel()
     resultView_->setFocus();
 }
 
+bool ArrayWindow::takeResult(BuildOutcome& outcome, ArrayGrid& grid)
+{
+    if (!outcome.started()) {
+        bench_.prompter().message(caption::Error, outcome.refusal, MessageIcon::Warning);
+        return false;
+    }
+    const ArrayHeading frame = grid.heading;
+    grid = std::move(outcome.grid);
+    ArrayHeading& h = grid.heading;
+    if (h.tableName.isEmpty())
+        h.tableName = frame.tableName;
+    if (h.territoryCode.isEmpty())
+        h.territoryCode = frame.territoryCode;
+    if (h.territoryName.isEmpty())
+        h.territoryName = frame.territoryName;
+    return true;
+}
+
 QWidget* ArrayWindow::resultGrid() const
 {
     return resultView_;

@@ -103,6 +103,11 @@ protected:
     virtual void setChoosersEnabled(bool) {}
     // The result is shown again (after a build): the array arranges its columns.
     virtual void resultShown() {}
+    // A build's outcome as the window's result: a refusal is shown and gives
+    // false; otherwise `grid` (holding the frame's heading) takes the
+    // outcome's grid, whose heading keeps the frame's table and territory
+    // where the build left them empty.
+    bool takeResult(BuildOutcome& outcome, ArrayGrid& grid);
     // Alt+Enter hid (false) or showed (true) the upper panel with the choosers.
     virtual void panelShown(bool) {}
     // The result grid, for controls an array puts over it.

@@ -164,20 +164,10 @@ bool ColumnArrayWindow::buildArray(Progress& progress, ArrayGrid& grid)
         bench().prompter().message(caption::Error, refusal, MessageIcon::Warning);
         return false;
     }
-    const ArrayHeading frame = grid.heading;
     BuildOutcome outcome = array_->build(r, progress);
-    if (!outcome.started()) {
-        bench().prompter().message(caption::Error, outcome.refusal, MessageIcon::Warning);
+    if (!takeResult(outcome, grid))
         return false;
-    }
-    grid = std::move(outcome.grid);
     ArrayHeading& h = grid.heading;
-    if (h.tableName.isEmpty())
-        h.tableName = frame.tableName;
-    if (h.territoryCode.isEmpty())
-        h.territoryCode = frame.territoryCode;
-    if (h.territoryName.isEmpty())
-        h.territoryName = frame.territoryName;
     if (h.periodText.isEmpty())
         h.periodText = r.periodText;
     if (h.year == 0)

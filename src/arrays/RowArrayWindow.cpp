@@ -76,20 +76,10 @@ bool RowArrayWindow::buildArray(Progress& progress, ArrayGrid& grid)
     r.row = choosers_.single->currentData().toString();
     for (const QString& k : choosers_.checkedKeys())
         r.columns.push_back(k.toInt());
-    const ArrayHeading frame = grid.heading;
     BuildOutcome outcome = array_->build(r, progress);
-    if (!outcome.started()) {
-        bench().prompter().message(caption::Error, outcome.refusal, MessageIcon::Warning);
+    if (!takeResult(outcome, grid))
         return false;
-    }
-    grid = std::move(outcome.grid);
     ArrayHeading& h = grid.heading;
-    if (h.tableName.isEmpty())
-        h.tableName = frame.tableName;
-    if (h.territoryCode.isEmpty())
-        h.territoryCode = frame.territoryCode;
-    if (h.territoryName.isEmpty())
-        h.territoryName = frame.territoryName;
     if (h.periodText.isEmpty())
         h.periodText = r.periodText;
     if (h.year == 0)

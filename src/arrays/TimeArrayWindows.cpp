@@ -186,20 +186,9 @@ bool RowTimeArrayWindow::buildArray(Progress& progress, ArrayGrid& grid)
     for (int i = 0; i < columns_->count(); ++i)
         if (columns_->item(i)->checkState() == Qt::Checked)
             r.columns.push_back(columns_->item(i)->data(Qt::UserRole).toInt());
-    const ArrayHeading frame = grid.heading;
     BuildOutcome outcome = arrays().buildRowTime(r, progress);
-    if (!outcome.started()) {
-        bench().prompter().message(caption::Error, outcome.refusal, MessageIcon::Warning);
+    if (!takeResult(outcome, grid))
         return false;
-    }
-    grid = std::move(outcome.grid);
-    ArrayHeading& h = grid.heading;
-    if (h.tableName.isEmpty())
-        h.tableName = frame.tableName;
-    if (h.territoryCode.isEmpty())
-        h.territoryCode = frame.territoryCode;
-    if (h.territoryName.isEmpty())
-        h.territoryName = frame.territoryName;
     finishHeading(grid);
     return true;
 }
@@ -263,20 +252,10 @@ bool TerritoryTimeArrayWindow::buildArray(Progress& progress, ArrayGrid& grid)
     r.row = row();
     r.field = columnBox_->currentData().toString();
     r.mean = meanButton_->isChecked();
-    const ArrayHeading frame = grid.heading;
     BuildOutcome outcome = arrays().buildTerritoryTime(r, progress);
-    if (!outcome.started()) {
-        bench().prompter().message(caption::Error, outcome.refusal, MessageIcon::Warning);
+    if (!takeResult(outcome, grid))
         return false;
-    }
-    grid = std::move(outcome.grid);
     ArrayHeading& h = grid.heading;
-    if (h.tableName.isEmpty())
-        h.tableName = frame.tableName;
-    if (h.territoryCode.isEmpty())
-        h.territoryCode = frame.territoryCode;
-    if (h.territoryName.isEmpty())
-        h.territoryName = frame.territoryName;
     finishHeading(grid);
     if (h.columnLine.isEmpty())
         h.columnLine = QStringLiteral("Графа: ") + columnBox_->currentText();
