@@ -54,6 +54,8 @@ void ArrayChartWidget::show(const ChartData& chart)
     auto* c = new QChart;
     c->setTitle(chart.title);
     c->legend()->setAlignment(Qt::AlignBottom);
+    // A legend entry cut short for its place shows its whole name on hover.
+    c->legend()->setShowToolTips(true);
     auto* x = new QBarCategoryAxis;
     x->append(chart.categories);
     auto* y = new QValueAxis;
