@@ -617,12 +617,7 @@ AnalyticOutcome AnalyticTable::build(const AnalyticRequest& request, Progress& p
     h.periodText = request.periodText;
     h.year = request.year;
     h.subjectLabel = QStringLiteral("Строка: ");
-    h.subjectCaption = row;
-    for (const RowEntry& r : rowList(db_, request.source.table, request.year, prompter_))
-        if (r.code == row) {
-            h.subjectCaption = r.caption();
-            break;
-        }
+    h.subjectCaption = rowCaption(db_, request.source.table, request.year, row, prompter_);
     h.columnLine = QStringLiteral("Графа: ") + columnCaption;
 
     // One message for every consolidation missing.

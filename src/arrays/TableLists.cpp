@@ -106,4 +106,12 @@ std::vector<ColumnEntry> columnList(db::Database& db, int table, int year)
     return list;
 }
 
+QString rowCaption(db::Database& db, int table, int year, const QString& code, Prompter& prompter)
+{
+    for (const RowEntry& r : rowList(db, table, year, prompter))
+        if (r.code == code)
+            return r.caption();
+    return code;
+}
+
 } // namespace vexa::arrays

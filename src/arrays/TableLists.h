@@ -37,6 +37,9 @@ struct ColumnEntry {
 // empty. A NEXT that names no row shows BrokenRowChainText (caption "Ошибка")
 // and ends the list there; the walk never lists more rows than the table has.
 std::vector<RowEntry> rowList(db::Database& db, int table, int year, Prompter& prompter);
+// The caption of row `code` in that list ("B (A)"), or the code itself
+// when the list has no such row.
+QString rowCaption(db::Database& db, int table, int year, const QString& code, Prompter& prompter);
 
 // The numbered columns 1..50 ("|n=" in RUS) except the row columns.
 std::vector<ColumnEntry> columnList(db::Database& db, int table, int year);

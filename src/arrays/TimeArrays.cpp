@@ -183,12 +183,7 @@ BuildOutcome TimeArrays::buildRowTime(const RowTimeRequest& request, Progress& p
     h.territoryCode = territory->code;
     h.year = request.year;
     h.subjectLabel = QStringLiteral("Строка: ");
-    h.subjectCaption = row;
-    for (const RowEntry& r : rowList(db_, request.source.table, request.year, prompter_))
-        if (r.code == row) {
-            h.subjectCaption = r.caption();
-            break;
-        }
+    h.subjectCaption = rowCaption(db_, request.source.table, request.year, row, prompter_);
     return out;
 }
 
@@ -295,12 +290,7 @@ BuildOutcome TimeArrays::buildTerritoryTime(const TerritoryTimeRequest& request,
     h.territoryCode = territory->code;
     h.year = request.year;
     h.subjectLabel = QStringLiteral("Строка: ");
-    h.subjectCaption = row;
-    for (const RowEntry& r : rowList(db_, request.source.table, request.year, prompter_))
-        if (r.code == row) {
-            h.subjectCaption = r.caption();
-            break;
-        }
+    h.subjectCaption = rowCaption(db_, request.source.table, request.year, row, prompter_);
     for (const ColumnEntry& c : columnList(db_, request.source.table, request.year))
         if (c.field.compare(field, Qt::CaseInsensitive) == 0) {
             h.columnLine = QStringLiteral("Графа: ") + c.shownCaption();
