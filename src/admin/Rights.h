@@ -129,6 +129,7 @@ public:
     // Shorthands for the commands.
     const QString& userName() const { return rights_.userName(); }
     bool isAdministrator() const override { return rights_.isAdministrator(); }
+    bool seesServiceMenu() const override { return rights_.seesServiceMenu(); }
     bool mayView(int ntbl) const override { return rights_.mayView(ntbl); }
     bool mayView(const QString& ntbl) const { return rights_.mayView(ntbl); }
     bool mayEdit(int ntbl) const override { return rights_.mayEdit(ntbl); }

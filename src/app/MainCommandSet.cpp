@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace vexa::app {
 
 void setHint(QAction* a, const QString& hint)
@@ -118,6 +120,25 @@ MainCommandSet::MainCommandSet(QWidget* window) : QObject(window)
         {MainCommand::FilledTablesList, "actListTbl", QStringLiteral("Список заполненных таблиц"),
          QKeySequence(Qt::CTRL | Qt::Key_F3), QStringLiteral("Таблицы темы, заполненные территорией за отчетный период")},
         {MainCommand::StrayRecords, "actUnnecRec", QStringLiteral("Поиск \"&лишних\" записей"), {}, {}},
+        {MainCommand::ReportForms, "actTblExcel", QStringLiteral("Отчетные формы (MS Excel)"), {},
+         QStringLiteral("Заполнение отчетных форм по шаблонам")},
+        {MainCommand::CheckForms12Village, "actCheckF1", QStringLiteral("12-село"), {},
+         QStringLiteral("Выгрузка формы 12-село на проверку")},
+        {MainCommand::CheckForms12, "actCheckF2", QStringLiteral("12"), {},
+         QStringLiteral("Выгрузка формы 12 на проверку")},
+        {MainCommand::CheckForms14, "actCheckF3", QStringLiteral("14"), {},
+         QStringLiteral("Выгрузка формы 14 на проверку")},
+        {MainCommand::MedstatBlanks, "actMedstatBlanks", QStringLiteral("Выгрузка Медстата в бланки форм"), {},
+         QStringLiteral("Заполнение бланков форм данными Медстата")},
+        {MainCommand::ServiceMenu, "actServiceMenu", QStringLiteral("Служебные функции"), {}, {}},
+        {MainCommand::YellowCells, "actYellowCells",
+         QStringLiteral("Заполнение справочника \"желтых\" ячеек для Медстата"), {}, {}},
+        {MainCommand::MedstatExport, "actMedstatExport", QStringLiteral("Выгрузка в Медстат"), {}, {}},
+        {MainCommand::GenerateTables, "actGenTbl", QStringLiteral("Генерация таблиц ГСО..."), {}, {}},
+        {MainCommand::AddSection, "actAddRazrez", QStringLiteral("Добавить разрез..."), {}, {}},
+        {MainCommand::RemoveSection, "actDelRazrez", QStringLiteral("Удалить разрез..."), {}, {}},
+        {MainCommand::ServiceColumns, "actGenSlFld",
+         QStringLiteral("Формирование таблицы: добавление служебных полей..."), {}, {}},
     };
     for (const Spec& spec : specs) {
         auto* a = new QAction(spec.text, window);
@@ -182,6 +203,20 @@ MainCommandSet::MainCommandSet(QWidget* window) : QObject(window)
                              MainCommand::RowTimeArrayCurrent, MainCommand::RowTimeArrayGroup);
     territoryTimeMenu_ = arrayMenu(QStringLiteral("Территориальный временной массив"), "menuStrTerrTime",
                                    MainCommand::TerritoryTimeArrayCurrent, MainCommand::TerritoryTimeArrayGroup);
+
+    checkFormsMenu_ = new QMenu(QStringLiteral("Выгрузка форм на проверку"), window);
+    checkFormsMenu_->setObjectName(QStringLiteral("menuCheckF"));
+    for (MainCommand id : {MainCommand::CheckForms12Village, MainCommand::CheckForms12, MainCommand::CheckForms14})
+        checkFormsMenu_->addAction(actions_[id]);
+    checkFormsMenu_->menuAction()->setVisible(false);
+
+    serviceMenu_ = new QMenu(QStringLiteral("Служебные функции"), window);
+    serviceMenu_->setObjectName(QStringLiteral("menuServiceFunctions"));
+    for (MainCommand id : {MainCommand::YellowCells, MainCommand::MedstatExport, MainCommand::GenerateTables,
+                           MainCommand::AddSection, MainCommand::RemoveSection, MainCommand::ServiceColumns,
+                           MainCommand::ExportStructure})
+        serviceMenu_->addAction(actions_[id]);
+    serviceMenu_->menuAction()->setVisible(false);
 }
 
 void MainCommandSet::apply(const workspace::CommandStates& states)
@@ -217,6 +252,19 @@ void MainCommandSet::apply(const workspace::CommandStates& states)
         {rowTimeMenu_, MainCommand::RowTimeArray, MainCommand::RowTimeArrayCurrent, QKeySequence()},
         {territoryTimeMenu_, MainCommand::TerritoryTimeArray, MainCommand::TerritoryTimeArrayCurrent, QKeySequence()},
     };
+    // "Выгрузка форм на проверку" shows with its items; "Служебные функции"
+    // as the rules say (the reserved user) and while it has an item to show.
+    const auto shown = [&](MainCommand id) {
+        const auto it = states.find(id);
+        return it != states.end() && it->second.visible;
+    };
+    checkFormsMenu_->menuAction()->setVisible(shown(MainCommand::CheckForms12Village) ||
+                                             shown(MainCommand::CheckForms12) || shown(MainCommand::CheckForms14));
+    const QList<QAction*> serviceItems = serviceMenu_->actions();
+    serviceMenu_->menuAction()->setVisible(
+        shown(MainCommand::ServiceMenu) &&
+        std::any_of(serviceItems.cbegin(), serviceItems.cend(), [](const QAction* a) { return a->isVisible(); }));
+
     for (const auto& a : arrays) {
         const auto current = states.find(a.current);
         const bool sub = current != states.end() && current->second.visible;

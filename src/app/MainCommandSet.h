@@ -35,6 +35,9 @@ public:
     QMenu* analyticMenu() const { return analyticMenu_; }
     QMenu* rowTimeMenu() const { return rowTimeMenu_; }
     QMenu* territoryTimeMenu() const { return territoryTimeMenu_; }
+    // "Выгрузка форм на проверку" and "Служебные функции".
+    QMenu* checkFormsMenu() const { return checkFormsMenu_; }
+    QMenu* serviceMenu() const { return serviceMenu_; }
 
     void apply(const workspace::CommandStates& states);
 
@@ -46,6 +49,8 @@ private:
     QMenu* analyticMenu_ = nullptr;
     QMenu* rowTimeMenu_ = nullptr;
     QMenu* territoryTimeMenu_ = nullptr;
+    QMenu* checkFormsMenu_ = nullptr;
+    QMenu* serviceMenu_ = nullptr;
 };
 
 // Sets an action's or a control's hint: the tool tip and the status line.

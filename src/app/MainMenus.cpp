@@ -77,6 +77,8 @@ MainMenus::MainMenus(QMainWindow* window, const MainCommandSet& c)
     analysis->addSeparator();
     analysis->addAction(c[MainCommand::ReportersList]);
     analysis->addAction(c[MainCommand::FilledTablesList]);
+    analysis->addSeparator();
+    analysis->addAction(c[MainCommand::ReportForms]);
     // &Обмен
     exchange = addMenu(window, QStringLiteral("&Обмен"), QStringLiteral("menuExchange"));
     exchange->addAction(c[MainCommand::ExportData]);
@@ -90,7 +92,11 @@ MainMenus::MainMenus(QMainWindow* window, const MainCommandSet& c)
         service->addAction(c[id]);
     service->addSeparator();
     service->addAction(c[MainCommand::Settings]);
-    service->addAction(c[MainCommand::ExportStructure]); // the "Служебные функции" item, never visible
+    service->addSeparator();
+    service->addAction(c[MainCommand::MedstatBlanks]);
+    service->addMenu(c.checkFormsMenu());
+    service->addSeparator();
+    service->addMenu(c.serviceMenu());
     // "&База данных", never shown: the search for stray records.
     QMenu* database = addMenu(window, QStringLiteral("&База данных"), QStringLiteral("menuDatabase"));
     database->addAction(c[MainCommand::StrayRecords]);

@@ -8,7 +8,9 @@
 #include "control/ControlCommands.h"
 #include "documents/DocumentCommands.h"
 #include "exchange/ExchangeCommands.h"
+#include "outside/OutsideCommands.h"
 #include "settings/SettingsCommands.h"
+#include "structure/StructureCommands.h"
 #include "transfer/TransferCommands.h"
 
 namespace vexa::app {
@@ -24,6 +26,8 @@ void installSubsystemCommands(MainWindow& window, exchange::MassImportDialog& ma
     consolidation::installConsolidationCommands(window, bench, {consolidationLinks(window, bench)});
     transfer::installTransferCommands(window, bench);
     arrays::installArrayCommands(window, bench);
+    outside::installOutsideCommands(window, bench);
+    structure::installStructureCommands(window, bench);
 }
 
 } // namespace vexa::app

@@ -14,6 +14,8 @@ public:
     virtual void requireView(int ntbl) const = 0;
     virtual void requireEdit(int ntbl) const = 0;
     virtual bool isAdministrator() const = 0;
+    // The sub-menu "Служебные функции" is the reserved user's.
+    virtual bool seesServiceMenu() const { return false; }
 };
 
 } // namespace vexa::workspace

@@ -70,6 +70,20 @@ enum class MainCommand {
     ReportersList,    // "Список отчитавшихся территорий"
     FilledTablesList, // "Список заполненных таблиц" (Ctrl+F3)
     StrayRecords,     // "Поиск \"&лишних\" записей" (never visible)
+    // Outside exports and report forms.
+    ReportForms,        // "Отчетные формы (MS Excel)" (&Анализ)
+    CheckForms12Village, // "Выгрузка форм на проверку" / "12-село"
+    CheckForms12,        // "Выгрузка форм на проверку" / "12"
+    CheckForms14,        // "Выгрузка форм на проверку" / "14"
+    MedstatBlanks,       // "Выгрузка Медстата в бланки форм"
+    // The sub-menu "Служебные функции" (the user "sa" only) and its items.
+    ServiceMenu,
+    YellowCells,    // "Заполнение справочника \"желтых\" ячеек для Медстата"
+    MedstatExport,  // "Выгрузка в Медстат" (never visible)
+    GenerateTables, // "Генерация таблиц ГСО..." (never visible)
+    AddSection,     // "Добавить разрез..." (never visible)
+    RemoveSection,  // "Удалить разрез..." (never visible)
+    ServiceColumns, // "Формирование таблицы: добавление служебных полей..." (never visible)
 };
 
 // Whether a command is shown and usable, and the hint it shows; no hint:

@@ -238,6 +238,18 @@ CommandStates Workbench::commandStates() const
     set(MainCommand::FilledTablesList, true, loaded);
     set(MainCommand::StrayRecords, false, true);
 
+    // Report forms, the forms for verification and the blank-filling program.
+    for (MainCommand id : {MainCommand::ReportForms, MainCommand::CheckForms12Village, MainCommand::CheckForms12,
+                           MainCommand::CheckForms14, MainCommand::MedstatBlanks})
+        set(id, true, true);
+    // "Служебные функции": the reserved user's sub-menu; of its items only
+    // the yellow cells are ever shown.
+    s[MainCommand::ServiceMenu] = {rights_.seesServiceMenu(), true, std::nullopt};
+    set(MainCommand::YellowCells, true, true);
+    for (MainCommand id : {MainCommand::MedstatExport, MainCommand::GenerateTables, MainCommand::AddSection,
+                           MainCommand::RemoveSection, MainCommand::ServiceColumns})
+        set(id, false, true);
+
     const UserCommandStates users = userCommandStates(rights_.isAdministrator(), passwordSystemOn_);
     set(MainCommand::Administrator, true, users.administrator.enabled, users.administrator.hint);
     set(MainCommand::ChangeUser, true, users.changeUser.enabled, users.changeUser.hint);

@@ -489,6 +489,33 @@ TEST_F(MainWindowTest, SubsystemCommandsShowWhenAttachedAndFollowTheThemeAndTheB
     EXPECT_TRUE(errors.isEmpty()) << errors.join("; ").toStdString();
 }
 
+// "Служебные функции" is the reserved user's; of its items only the yellow
+// cells ever show, the others work when triggered.
+TEST_F(MainWindowTest, TheServiceSubMenuIsTheReservedUsersAndShowsOnlyTheYellowCells)
+{
+    for (const char* name : {"nurse", "sa"}) {
+        SCOPED_TRACE(name);
+        admin::UserRecord user;
+        user.name = QString::fromLatin1(name);
+        admin::Session::shared().logIn(admin::Rights::ofUser(user));
+        open();
+        int runs = 0;
+        for (MainCommand c : {MainCommand::YellowCells, MainCommand::MedstatExport, MainCommand::AddSection,
+                              MainCommand::ReportForms, MainCommand::CheckForms14})
+            w->attach(c, [&] { ++runs; });
+        const bool sa = user.name == "sa";
+        EXPECT_EQ(child<QMenu>("menuServiceFunctions")->menuAction()->isVisible(), sa);
+        EXPECT_TRUE(w->command(MainCommand::YellowCells)->isVisible());
+        EXPECT_FALSE(w->command(MainCommand::MedstatExport)->isVisible());
+        EXPECT_FALSE(w->command(MainCommand::AddSection)->isVisible());
+        EXPECT_TRUE(w->command(MainCommand::ReportForms)->isVisible());
+        EXPECT_TRUE(child<QMenu>("menuCheckF")->menuAction()->isVisible());
+        w->command(MainCommand::MedstatExport)->trigger();
+        EXPECT_EQ(runs, 1);
+        w.reset();
+    }
+}
+
 TEST_F(MainWindowTest, TheHtmlCommandWritesThePageOfTheShownTerritoryAndOpensIt)
 {
     open();

@@ -5,6 +5,8 @@
 #include "control/ControlBatch.h"
 #include "documents/DocumentBatch.h"
 #include "exchange/ExchangeBatch.h"
+#include "outside/OutsideBatch.h"
+#include "structure/StructureBatch.h"
 #include "transfer/TransferBatch.h"
 #include "db/Database.h"
 #include "db/Query.h"
@@ -194,6 +196,8 @@ Registry commands()
     exchange::addExchangeCommands(r);
     transfer::addTransferCommands(r);
     arrays::addArrayCommands(r);
+    outside::addOutsideCommands(r);
+    structure::addStructureCommands(r);
     return r;
 }
 
