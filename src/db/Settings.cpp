@@ -135,6 +135,12 @@ QString SettingsStore::lpuDefa(const QString& currentInstitution)
     return value(key::LPUDefa).value_or(currentInstitution);
 }
 
+QString SettingsStore::serviceCode()
+{
+    const QString code = value(key::ServiceCode, DefaultServiceCode).trimmed();
+    return (code.isEmpty() ? DefaultServiceCode : code).toUpper();
+}
+
 QString SettingsStore::structureVersion()
 {
     return value(key::Version).value_or(AbsentStructureVersion);

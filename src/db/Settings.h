@@ -36,7 +36,12 @@ inline const QString NazvPer = QStringLiteral("NazvPer");
 inline const QString RgMsOo = QStringLiteral("rgMS_OO");
 inline const QString ChoiceTbl = QStringLiteral("ChoiceTbl");
 inline const QString ChoiceGrf = QStringLiteral("ChoiceGrf");
+// The access code of the service commands (yellow cells, service columns).
+inline const QString ServiceCode = QStringLiteral("ServiceCode");
 } // namespace key
+
+// The access code when the database keeps none of its own.
+inline const QString DefaultServiceCode = QStringLiteral("K73");
 
 inline const QString CurrentStructureVersion = QStringLiteral("3.106");
 inline const QString AbsentStructureVersion = QStringLiteral("2.00");
@@ -87,6 +92,8 @@ public:
     // LPUDefa, or the given code (the current institution record) when absent.
     QString lpuDefa(const QString& currentInstitution = QString());
     QString structureVersion(); // "2.00" when absent
+    // The service commands' access code in upper case (ServiceCode, else "K73").
+    QString serviceCode();
 
 private:
     void post(const QString& key, const QString& value);

@@ -27,6 +27,9 @@ TEST(Settings, EmptyTableGivesTheDefaults)
     EXPECT_EQ(s.cellsColor, 0xC0DCC0);
     EXPECT_EQ(store.structureVersion(), QStringLiteral("2.00"));
     EXPECT_EQ(store.lpuDefa(QStringLiteral("010001")), QStringLiteral("010001"));
+    EXPECT_EQ(store.serviceCode(), QStringLiteral("K73"));
+    store.setNow(key::ServiceCode, QStringLiteral(" x9 "));
+    EXPECT_EQ(store.serviceCode(), QStringLiteral("X9"));
 }
 
 TEST(Settings, ValuesAreReadByTheirRules)
