@@ -37,7 +37,7 @@ inline const QString RgMsOo = QStringLiteral("rgMS_OO");
 inline const QString ChoiceTbl = QStringLiteral("ChoiceTbl");
 inline const QString ChoiceGrf = QStringLiteral("ChoiceGrf");
 // The access code of the service commands (yellow cells, service columns).
-inline const QString ServiceCode = QStringLiteral("ServiceCode");
+inline const QString ServiceCode = QStringLiteral("SrvCode");
 } // namespace key
 
 // The access code when the database keeps none of its own.
@@ -92,7 +92,7 @@ public:
     // LPUDefa, or the given code (the current institution record) when absent.
     QString lpuDefa(const QString& currentInstitution = QString());
     QString structureVersion(); // "2.00" when absent
-    // The service commands' access code in upper case (ServiceCode, else "K73").
+    // The service commands' access code in upper case (SrvCode, else "K73").
     QString serviceCode();
 
 private:
