@@ -1,10 +1,12 @@
 #include "outside/OutsideBatch.h"
 
+#include "outside/MedstatBatch.h"
+
 namespace vexa::outside {
 
 void addOutsideCommands(vexa::batch::Registry& registry)
 {
-    (void)registry;
+    addMedstatCommands(registry);
 }
 
 } // namespace vexa::outside
