@@ -1,6 +1,7 @@
 #include "outside/DbfFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -28,9 +29,15 @@ DBFHandle handle(void* h)
     return static_cast<DBFHandle>(h);
 }
 
-QString numberText(double v, int decimals)
+// A number written into a text field: at most two decimals, no trailing zeros.
+QString numberText(double v)
 {
-    return QString::number(v, 'f', decimals);
+    QString t = QString::number(v, 'f', 2);
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    return t;
 }
 
 } // namespace
@@ -106,9 +113,9 @@ void DbfFile::append(const std::vector<std::pair<QString, DbfValue>>& values)
                 throw fail(name, QStringLiteral("не число"));
             ok = DBFWriteDoubleAttribute(handle(h_), record, i, v);
             if (!ok)
-                throw fail(name, QStringLiteral("значение %1 не помещается в поле").arg(numberText(v, f.decimals)));
+                throw fail(name, QStringLiteral("значение %1 не помещается в поле").arg(numberText(v)));
         } else {
-            const QString t = std::holds_alternative<double>(value) ? numberText(std::get<double>(value), f.decimals)
+            const QString t = std::holds_alternative<double>(value) ? numberText(std::get<double>(value))
                                                                     : std::get<QString>(value);
             const QByteArray bytes = encode(t);
             if (bytes.size() > f.width)
@@ -134,17 +141,26 @@ void DbfFile::close()
 
 void DbfFile::create(const QString& path, const std::vector<DbfField>& fields)
 {
-    DBFHandle h = DBFCreateEx(QFile::encodeName(path).constData(), "LDID/201");
+    // shapelib names the file it creates with a lower-case ".dbf"; it is
+    // renamed to the name asked for afterwards.
+    const QFileInfo info(path);
+    const QString made = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".dbf");
+    DBFHandle h = DBFCreateEx(QFile::encodeName(made).constData(), "LDID/201");
     if (!h)
         throw DbfError(QStringLiteral("Не удалось создать файл %1").arg(path));
     for (const DbfField& f : fields) {
         if (DBFAddNativeFieldType(h, f.name.toLatin1().constData(), f.type, f.width, f.decimals) < 0) {
             DBFClose(h);
-            QFile::remove(path);
+            QFile::remove(made);
             throw DbfError(QStringLiteral("Не удалось создать поле %1 в файле %2").arg(f.name, path));
         }
     }
     DBFClose(h);
+    if (made != info.absoluteFilePath()) {
+        QFile::remove(info.absoluteFilePath());
+        if (!QFile::rename(made, info.absoluteFilePath()))
+            throw DbfError(QStringLiteral("Не удалось создать файл %1").arg(path));
+    }
 }
 
 } // namespace vexa::outside
