@@ -135,6 +135,18 @@ void createMedstatFile(const QString& path)
     DbfFile::create(path, fields);
 }
 
+void placeSampleMedstatFile(const QString& databaseName)
+{
+    if (db::isServerPath(databaseName))
+        return;
+    const QString path = medstatFilePath(databaseName);
+    if (QFileInfo::exists(path))
+        return;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw DbfError(QStringLiteral("Не удалось создать папку %1").arg(QFileInfo(path).absolutePath()));
+    createMedstatFile(path);
+}
+
 MedstatExport::MedstatExport(db::Database& db, Prompter& prompter, Progress& progress)
     : db_(db), prompter_(prompter), progress_(progress)
 {
@@ -241,6 +253,9 @@ MedstatOutcome MedstatExport::run(const MedstatRequest& request)
                 records.push_back({yearCode(s.year), territoryCode(s.lpu), Table105Extra, QStringLiteral("001"),
                                    {{QStringLiteral("A81"), s.values.at(Extra105Column)}}});
     }
+
+    if (records.empty())
+        return outcome; // nothing to append: the file is not touched
 
     // Years the file already holds for these Medstat tables and territories.
     {

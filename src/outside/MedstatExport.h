@@ -43,6 +43,9 @@ QString medstatFilePath(const QString& databaseName);
 // An empty MEDCTAT.DBF with the fields the export writes: A1 C(2), A2 C(4),
 // A4 C(7), A5 C(6), A6 C(3), A81..A827 N(15,2).
 void createMedstatFile(const QString& path);
+// The sample file of a new demo database: medstat/MEDCTAT.DBF beside it,
+// made when absent (a server path is left alone).
+void placeSampleMedstatFile(const QString& databaseName);
 
 struct MedstatRequest {
     int ntbl = 0;

@@ -33,6 +33,8 @@ TEST(Batch, CreateDemoThenInfo)
     QDir().mkpath(dir.filePath(QStringLiteral("demo")));
     Result created = run({QStringLiteral("create-db"), file, QStringLiteral("--demo")});
     ASSERT_EQ(created.rc, 0) << created.err.toStdString();
+    // A Medstat file to try the export on lies beside the demo database.
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("demo/medstat/MEDCTAT.DBF"))).isFile());
 
     Result info = run({QStringLiteral("info"), file});
     ASSERT_EQ(info.rc, 0) << info.err.toStdString();

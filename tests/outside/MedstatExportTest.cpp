@@ -64,6 +64,12 @@ TEST_F(MedstatExportTest, RefusalsLeaveTheFileAsItWas)
     EXPECT_EQ(prompter_.messages(), QStringList{outside::MedstatNotExported});
     EXPECT_EQ(fileBytes(file_), before);
 
+    // A mapped table without yearly consolidated rows appends nothing.
+    const MedstatOutcome none = run(104);
+    EXPECT_EQ(none.result, MedstatOutcome::Result::Done);
+    EXPECT_EQ(none.records, 0);
+    EXPECT_EQ(fileBytes(file_), before);
+
     prompter_.clear();
     QFile::rename(file_, file_ + QStringLiteral(".away"));
     EXPECT_EQ(run(102).result, MedstatOutcome::Result::NoFile);

@@ -5,6 +5,7 @@
 #include "control/ControlBatch.h"
 #include "documents/DocumentBatch.h"
 #include "exchange/ExchangeBatch.h"
+#include "outside/MedstatExport.h"
 #include "outside/OutsideBatch.h"
 #include "structure/StructureBatch.h"
 #include "transfer/TransferBatch.h"
@@ -154,6 +155,8 @@ int createDb(const Args& a, QTextStream& out, QTextStream& err)
     }
     const bool demo = a.has(QStringLiteral("demo"));
     db::createDatabase(file, serverPassword(), demo);
+    if (demo)
+        outside::placeSampleMedstatFile(file); // a Medstat file to try the export on
     out << "Создана база данных " << file << (demo ? " с демонстрационными данными" : "") << "\n";
     return 0;
 }
