@@ -48,6 +48,7 @@ TEST_F(MedstatCommands, ExportsTheTableShownAndSaysDone)
 TEST_F(MedstatCommands, YellowCellsNeedTheCodeAndShowAtOnce)
 {
     db().execute(QStringLiteral("delete from cells where tblname = '400' and colorfld = 'yellow'"), {}, true);
+    db().execute(QStringLiteral("update tblname set getcellparams = null where ntbl = '400'"), {}, true);
     ASSERT_TRUE(w->showTable(400));
     auto* model = w->workbench().tableModel();
     ASSERT_TRUE(model);
@@ -65,6 +66,7 @@ TEST_F(MedstatCommands, YellowCellsNeedTheCodeAndShowAtOnce)
     EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Сделано!")});
     model = w->workbench().tableModel();
     EXPECT_TRUE(model->layout().cells.isYellow(7, QStringLiteral("N6")));
+    EXPECT_EQ(model->layout().table.cellParams, QStringLiteral("N6"));
 }
 
 } // namespace
