@@ -4,6 +4,8 @@
 // opens it on all tables; the theme generation opens it on the generated
 // tables only (numbers above "399", compared as text).
 
+#include "structure/Precision.h"
+
 #include <QDialog>
 
 class QListWidget;
@@ -22,12 +24,6 @@ namespace vexa::structure {
 
 // The form name: the object name and the window-state key.
 inline const QString PrecisionDialogName = QStringLiteral("TfgenTblDec");
-
-// Which tables the list offers.
-enum class PrecisionTables {
-    All,       // every report table
-    Generated, // the tables whose number as text is greater than "399"
-};
 
 class PrecisionDialog : public QDialog {
     Q_OBJECT
