@@ -20,8 +20,9 @@ namespace {
 
 void addSection(MainWindowPort& port, Workbench& bench)
 {
+    // Sections are made of report tables, never of group tables.
     const workspace::TableInfo* table = bench.table();
-    if (!table)
+    if (!table || table->group)
         return;
     port.finishEditing();
     SectionDialog dialog(bench.database(), bench.prompter(), table->ntbl, table->title, bench.year(),
@@ -34,7 +35,7 @@ void addSection(MainWindowPort& port, Workbench& bench)
 void removeSection(MainWindowPort& port, Workbench& bench)
 {
     const workspace::TableInfo* table = bench.table();
-    if (!table)
+    if (!table || table->group)
         return;
     bool removed = false;
     {
