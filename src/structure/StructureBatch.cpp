@@ -1,10 +1,12 @@
 #include "structure/StructureBatch.h"
 
+#include "structure/SectionBatch.h"
+
 namespace vexa::structure {
 
 void addStructureCommands(vexa::batch::Registry& registry)
 {
-    (void)registry;
+    addSectionCommands(registry);
 }
 
 } // namespace vexa::structure

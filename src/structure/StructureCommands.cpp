@@ -1,5 +1,6 @@
 #include "structure/StructureCommands.h"
 
+#include "structure/SectionCommands.h"
 #include "workspace/MainWindowPort.h"
 #include "workspace/Workbench.h"
 
@@ -7,8 +8,7 @@ namespace vexa::structure {
 
 void installStructureCommands(workspace::MainWindowPort& port, workspace::Workbench& bench)
 {
-    (void)port;
-    (void)bench;
+    installSectionCommands(port, bench);
 }
 
 } // namespace vexa::structure
