@@ -1,10 +1,12 @@
 #include "structure/StructureBatch.h"
 
+#include "structure/GenerationBatch.h"
+
 namespace vexa::structure {
 
 void addStructureCommands(vexa::batch::Registry& registry)
 {
-    (void)registry;
+    addGenerationCommands(registry);
 }
 
 } // namespace vexa::structure
