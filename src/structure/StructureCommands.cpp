@@ -1,5 +1,7 @@
 #include "structure/StructureCommands.h"
 
+#include "structure/GenerationCommands.h"
+
 #include "workspace/MainWindowPort.h"
 #include "workspace/Workbench.h"
 
@@ -7,8 +9,7 @@ namespace vexa::structure {
 
 void installStructureCommands(workspace::MainWindowPort& port, workspace::Workbench& bench)
 {
-    (void)port;
-    (void)bench;
+    installGenerationCommands(port, bench);
 }
 
 } // namespace vexa::structure
