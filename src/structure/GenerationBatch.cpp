@@ -15,17 +15,18 @@ namespace vexa::structure {
 namespace {
 
 // Questions take the safe answer (go on, delete the records that describe
-// only half a table); messages go to the output streams.
+// only half a table) and are written into the log where they were asked;
+// messages go to the output streams.
 class BatchPrompter final : public Prompter {
 public:
-    BatchPrompter(QTextStream& out, QTextStream& err) : out_(out), err_(err) {}
+    BatchPrompter(QTextStream& out, QTextStream& err, GenerationLog& log) : out_(out), err_(err), log_(log) {}
     void message(const QString&, const QString& text, MessageIcon icon) override
     {
         (icon == MessageIcon::Error || icon == MessageIcon::Warning ? err_ : out_) << text << "\n";
     }
     Answer question(const QString&, const QString& text, Buttons buttons, Answer, MessageIcon) override
     {
-        out_ << text << " - да\n";
+        log_.note(text + QStringLiteral(" - да"));
         return buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
     }
     std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return {}; }
@@ -36,6 +37,7 @@ public:
 private:
     QTextStream& out_;
     QTextStream& err_;
+    GenerationLog& log_;
 };
 
 int generateTheme(const batch::Args& a, QTextStream& out, QTextStream& err)
@@ -65,9 +67,9 @@ int generateTheme(const batch::Args& a, QTextStream& out, QTextStream& err)
         return 2;
     }
     auto db = db::Database::connect(p);
-    BatchPrompter prompter(out, err);
-    NullProgress progress;
     GenerationLog log;
+    BatchPrompter prompter(out, err, log);
+    NullProgress progress;
     int printed = 0;
     auto flush = [&] {
         const QStringList& lines = log.lines();

@@ -180,6 +180,10 @@ StageResult ThemeGenerator::generate()
                                      int(q.value(1).toInt())});
         }
 
+        if (described.empty())
+            throw StageEnd{StageResult::Failed,
+                           QStringLiteral("Нет описаний таблиц в grf: выполните I и II этапы.")};
+
         // Tables of the theme by their key.
         std::map<QString, int> byKey;
         {

@@ -161,6 +161,14 @@ TEST_F(GenerationStagesTest, FailureOrStopInTheMiddleLeavesTheDatabaseUnchanged)
     EXPECT_TRUE(log_.text().contains(QStringLiteral("Пополнение таблицы строк... ОШИБКА.")));
 }
 
+TEST_F(GenerationStagesTest, GenerationWithoutDescriptionsIsRefused)
+{
+    const QByteArray before = digest();
+    EXPECT_EQ(generator().generate(), StageResult::Failed);
+    EXPECT_EQ(digest(), before);
+    EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("Нет описаний таблиц в grf: выполните I и II этапы.")});
+}
+
 TEST_F(GenerationStagesTest, ReadingOrderStopsOnACycleOrAMissingRow)
 {
     loadAndSplit();

@@ -88,3 +88,15 @@ TEST_F(GsoLoaderTest, BadFolderIsRefusedAndTheWorkTablesStay)
         EXPECT_EQ(digest(), before) << c.name;
     }
 }
+
+TEST(GsoOutsideLoader, RunsTheProgramWithItsArgumentsAndHonoursAStop)
+{
+    NullProgress none;
+    EXPECT_EQ(runOutsideLoader(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}, none), 3);
+    // an argument is one argument, never read by a shell
+    EXPECT_EQ(runOutsideLoader(QStringLiteral("/usr/bin/test"), {QStringLiteral("a;b"), QStringLiteral("="),
+                                                                 QStringLiteral("a;b")}, none), 0);
+    EXPECT_THROW(runOutsideLoader(QStringLiteral("/nonexistent/DbfToGdb.exe"), {}, none), DbfError);
+    ScriptedProgress stop(0);
+    EXPECT_EQ(runOutsideLoader(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, stop), -1);
+}
