@@ -10,6 +10,7 @@
 #include "exchange/ExchangeCommands.h"
 #include "outside/OutsideCommands.h"
 #include "settings/SettingsCommands.h"
+#include "structure/SectionCommands.h"
 #include "structure/StructureCommands.h"
 #include "transfer/TransferCommands.h"
 
@@ -22,7 +23,8 @@ void installSubsystemCommands(MainWindow& window, exchange::MassImportDialog& ma
     control::installControlCommands(window, bench);
     control::installAutocalcCommands(window, bench);
     documents::installDocumentCommands(window, bench);
-    settings::installSettingsCommands(window, bench, {arrays::indicatorConfigPage(bench)});
+    settings::installSettingsCommands(window, bench, {arrays::indicatorConfigPage(bench)},
+                                      structure::precisionLauncher(bench));
     consolidation::installConsolidationCommands(window, bench, {consolidationLinks(window, bench)});
     transfer::installTransferCommands(window, bench);
     arrays::installArrayCommands(window, bench);

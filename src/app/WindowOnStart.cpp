@@ -13,6 +13,7 @@
 #include "exchange/DataImportDialog.h"
 #include "settings/SettingsDialog.h"
 #include "structure/GenerationWindow.h"
+#include "structure/SectionDialog.h"
 #include "transfer/FilledTablesWindow.h"
 #include "transfer/MoveDialog.h"
 #include "transfer/ReportersWindow.h"
@@ -56,6 +57,7 @@ bool openWindowOnStart(MainWindow& window, const QString& formName)
         {arrays::RowTimeArrayWindowName, MainCommand::RowTimeArray, false},
         {arrays::TerritoryTimeArrayWindowName, MainCommand::TerritoryTimeArray, false},
         {structure::GenerationWindowName, MainCommand::GenerateTables, false},
+        {structure::SectionDialogName, MainCommand::AddSection, false},
     };
     for (const Opening& o : openings) {
         if (o.formName != formName)

@@ -65,7 +65,8 @@ void applyView(Workbench& bench, bool showNstr, bool showPerLpu)
 
 } // namespace
 
-void openSettings(MainWindowPort& port, Workbench& bench, ConfigMode mode, std::vector<ConfigPage> pages)
+void openSettings(MainWindowPort& port, Workbench& bench, ConfigMode mode, std::vector<ConfigPage> pages,
+                  std::function<void(QWidget* parent)> openPrecision)
 {
     db::SettingsStore& store = bench.settings();
     ConfigContext context{bench.database(), store, bench.prompter(), bench.state(), bench.catalog(), QString(), 0, 0,
@@ -78,6 +79,7 @@ void openSettings(MainWindowPort& port, Workbench& bench, ConfigMode mode, std::
     context.administrator = bench.rights().isAdministrator();
     context.applyView = [&bench](bool showNstr, bool showPerLpu) { applyView(bench, showNstr, showPerLpu); };
     context.pages = std::move(pages);
+    context.openPrecision = std::move(openPrecision);
 
     const bool consolidationOpen = !openConsolidationWindows().empty();
     {
@@ -103,10 +105,12 @@ void openSettings(MainWindowPort& port, Workbench& bench, ConfigMode mode, std::
         port.refreshLists();
 }
 
-void installSettingsCommands(MainWindowPort& port, Workbench& bench, std::vector<ConfigPage> pages)
+void installSettingsCommands(MainWindowPort& port, Workbench& bench, std::vector<ConfigPage> pages,
+                             std::function<void(QWidget* parent)> openPrecision)
 {
-    port.attach(MainCommand::Settings,
-                [&port, &bench, pages] { openSettings(port, bench, ConfigMode::Full, pages); });
+    port.attach(MainCommand::Settings, [&port, &bench, pages, openPrecision] {
+        openSettings(port, bench, ConfigMode::Full, pages, openPrecision);
+    });
     port.attach(MainCommand::DefaultTerritory,
                 [&port, &bench] { openSettings(port, bench, ConfigMode::TerritoryOnly); });
 }

@@ -17,11 +17,13 @@ class Workbench;
 
 namespace vexa::settings {
 
-// `pages`: the tabs other subsystems add to the whole window.
+// `pages`: the tabs other subsystems add to the whole window;
+// `openPrecision`: the column precision window of "Точность..." (none: no button).
 void installSettingsCommands(workspace::MainWindowPort& port, workspace::Workbench& bench,
-                             std::vector<ConfigPage> pages = {});
+                             std::vector<ConfigPage> pages = {},
+                             std::function<void(QWidget* parent)> openPrecision = {});
 // Opens the settings window (the consolidation window's "Настройки программы").
 void openSettings(workspace::MainWindowPort& port, workspace::Workbench& bench, ConfigMode mode,
-                  std::vector<ConfigPage> pages = {});
+                  std::vector<ConfigPage> pages = {}, std::function<void(QWidget* parent)> openPrecision = {});
 
 } // namespace vexa::settings

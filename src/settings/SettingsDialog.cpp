@@ -266,6 +266,16 @@ void SettingsDialog::buildCommon(QWidget* page)
     connect(generatorButton_, &QPushButton::clicked, this, &SettingsDialog::generatorClick);
     connect(maxPlusOneButton_, &QPushButton::clicked, this, &SettingsDialog::maxPlusOneClick);
 
+    if (ctx_.openPrecision) {
+        precisionButton_ = new QPushButton(QStringLiteral("Точность..."), page);
+        precisionButton_->setAutoDefault(false);
+        auto* precisionRow = new QHBoxLayout;
+        precisionRow->addWidget(precisionButton_);
+        precisionRow->addStretch();
+        layout->addLayout(precisionRow);
+        connect(precisionButton_, &QPushButton::clicked, this, [this] { ctx_.openPrecision(this); });
+    }
+
     auto makeChoice = [&](const QString& title, const QStringList& items, QGroupBox*& box, QButtonGroup*& group) {
         box = new QGroupBox(title, page);
         auto* l = new QVBoxLayout(box);

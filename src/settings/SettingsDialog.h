@@ -78,6 +78,9 @@ struct ConfigContext {
     // "№ стр." and "Период", "Год", "Учреждение" shown or hidden at once.
     std::function<void(bool showNstr, bool showPerLpu)> applyView;
     std::vector<ConfigPage> pages;
+    // "Точность...": opens the column precision window over the given
+    // parent; the button is shown only when it is set.
+    std::function<void(QWidget* parent)> openPrecision;
 };
 
 class SettingsDialog : public QDialog {
@@ -105,6 +108,7 @@ public:
     QLineEdit* generatorEdit() const { return generatorEdit_; }
     QPushButton* generatorButton() const { return generatorButton_; }
     QPushButton* maxPlusOneButton() const { return maxPlusOneButton_; }
+    QPushButton* precisionButton() const { return precisionButton_; }
     QGroupBox* templateGroup() const { return templateGroup_; }
     QRadioButton* templateChoice(int index) const;
     QRadioButton* officeChoice(int index) const;
@@ -196,6 +200,7 @@ private:
     QLineEdit* generatorEdit_ = nullptr;
     QPushButton* generatorButton_ = nullptr;
     QPushButton* maxPlusOneButton_ = nullptr;
+    QPushButton* precisionButton_ = nullptr;
     QGroupBox* templateGroup_ = nullptr;
     QButtonGroup* templateChoices_ = nullptr;
     QGroupBox* officeGroup_ = nullptr;

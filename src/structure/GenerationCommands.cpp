@@ -1,24 +1,15 @@
 #include "structure/GenerationCommands.h"
 
 #include "structure/GenerationWindow.h"
+#include "structure/PrecisionDialog.h"
 #include "workspace/MainWindowPort.h"
 #include "workspace/Workbench.h"
-
-#include "common/Prompter.h"
 
 #include <QDate>
 
 namespace vexa::structure {
 
 using workspace::MainCommand;
-
-// The precision window on the generated tables.
-void openGeneratedPrecision(db::Database& db, Prompter& prompter, QWidget* parent)
-{
-    (void)db;
-    (void)parent;
-    prompter.information(QStringLiteral("Окно точности пока недоступно."));
-}
 
 void installGenerationCommands(workspace::MainWindowPort& port, workspace::Workbench& bench)
 {
@@ -28,7 +19,9 @@ void installGenerationCommands(workspace::MainWindowPort& port, workspace::Workb
         auto hold = port.holdGrid();
         GenerationWindow window(bench.database(), bench.prompter(), year, &bench.state(),
                                 [&bench](QWidget* parent) {
-                                    openGeneratedPrecision(bench.database(), bench.prompter(), parent);
+                                    PrecisionDialog(bench.database(), bench.prompter(), PrecisionTables::Generated,
+                                                    parent)
+                                        .exec();
                                 },
                                 port.dialogParent());
         window.exec();

@@ -2,6 +2,7 @@
 
 #include "structure/GenerationCommands.h"
 
+#include "structure/SectionCommands.h"
 #include "workspace/MainWindowPort.h"
 #include "workspace/Workbench.h"
 
@@ -10,6 +11,7 @@ namespace vexa::structure {
 void installStructureCommands(workspace::MainWindowPort& port, workspace::Workbench& bench)
 {
     installGenerationCommands(port, bench);
+    installSectionCommands(port, bench);
 }
 
 } // namespace vexa::structure

@@ -43,6 +43,9 @@
 #include "transfer/ReportersWindow.h"
 #include "transfer/StrayRecordsDialog.h"
 #include "transfer/YearlyMoveDialog.h"
+#include "structure/PrecisionDialog.h"
+#include "structure/SectionDialog.h"
+#include "structure/ServiceColumnsDialog.h"
 #include "workspace/Periods.h"
 #include "workspace/TableCatalog.h"
 
@@ -364,6 +367,14 @@ TEST_F(WindowSizes, NoTextIsCutAtTheDefaultSize)
              return std::make_unique<transfer::YearlyMoveDialog>(w->workbench(), transfer::TransferMode::Move, [] {});
          }},
         {"ReportersWindow", [this]() { return std::make_unique<transfer::ReportersWindow>(w->workbench()); }},
+        {"PrecisionDialog", [this]() { return std::make_unique<structure::PrecisionDialog>(db(), prompter); }},
+        {"SectionDialog",
+         [this]() {
+             return std::make_unique<structure::SectionDialog>(
+                 db(), prompter, 2, QStringLiteral("Коечный фонд и движение больных круглосуточного стационара"), 2026);
+         }},
+        {"ServiceColumnsDialog",
+         [this]() { return std::make_unique<structure::ServiceColumnsDialog>(db(), prompter, 2026); }},
         {"FilledTablesWindow",
          [this]() { return std::make_unique<transfer::FilledTablesWindow>(w->workbench(), [](int) { return true; }); }},
         {"StrayRecordsDialog", [this]() { return std::make_unique<transfer::StrayRecordsDialog>(w->workbench()); }},

@@ -1,0 +1,188 @@
+#include "structure/SectionBatch.h"
+
+#include "admin/Password.h"
+#include "admin/Rights.h"
+#include "admin/UserStore.h"
+#include "common/Prompter.h"
+#include "db/Database.h"
+#include "structure/Precision.h"
+#include "structure/Sections.h"
+#include "structure/ServiceColumns.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+namespace vexa::structure {
+
+namespace {
+
+using batch::Args;
+
+// A refusal of the command line: printed, exit status 2 (1 for a refusal of the rules).
+struct Refusal {
+    QString text;
+    int status = 2;
+};
+
+// Messages to the output streams; a question takes the answer given.
+class StreamPrompter final : public Prompter {
+public:
+    StreamPrompter(QTextStream& out, QTextStream& err, Answer answer) : out_(out), err_(err), answer_(answer) {}
+    void message(const QString&, const QString& text, MessageIcon icon) override
+    {
+        (icon == MessageIcon::Error || icon == MessageIcon::Warning ? err_ : out_) << oneLine(text) << "\n";
+    }
+    Answer question(const QString&, const QString& text, Buttons, Answer, MessageIcon) override
+    {
+        (answer_ == Answer::Ok ? out_ : err_) << oneLine(text) << (answer_ == Answer::Ok ? " - да" : " - нет") << "\n";
+        return answer_;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return {}; }
+    std::optional<QString> openFile(const FileDialog&) override { return {}; }
+    std::optional<QString> saveFile(const FileDialog&) override { return {}; }
+    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
+
+private:
+    static QString oneLine(QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')); }
+    QTextStream& out_;
+    QTextStream& err_;
+    Answer answer_;
+};
+
+int whole(const Args& a, const QString& option, int min, int max, std::optional<int> fallback = std::nullopt)
+{
+    const QString v = a.option(option).trimmed();
+    if (v.isEmpty()) {
+        if (fallback)
+            return *fallback;
+        throw Refusal{QStringLiteral("Не указан ключ --") + option};
+    }
+    const std::optional<int> n = parseWhole(v, min, max);
+    if (!n)
+        throw Refusal{QStringLiteral("Неверное значение ключа --%1: %2 (допустимо от %3 до %4)")
+                          .arg(option, v)
+                          .arg(min)
+                          .arg(max)};
+    return *n;
+}
+
+int year(const Args& a)
+{
+    return whole(a, QStringLiteral("year"), 1990, 2099, QDate::currentDate().year());
+}
+
+// The database, for the administrator only when the password system is on
+// (--user NAME, the password in VEXA_USER_PASSWORD): these commands change
+// the structure of report tables.
+std::unique_ptr<db::Database> open(const Args& a, const QString& path)
+{
+    db::ConnectionParams p;
+    p.database = path;
+    p.password = batch::serverPassword();
+    if (!db::isServerPath(p.database) && !QFileInfo::exists(p.database))
+        throw Refusal{QStringLiteral("Файл базы данных не найден: ") + p.database, 1};
+    auto db = db::Database::connect(p);
+    if (admin::passwordSystemOn(*db)) {
+        const QString name = a.option(QStringLiteral("user")).trimmed();
+        if (name.isEmpty())
+            throw Refusal{QStringLiteral("Включена система паролей: укажите --user ИМЯ, а пароль - в переменной "
+                                         "окружения VEXA_USER_PASSWORD"),
+                          1};
+        const auto user = admin::UserStore(*db).byName(name);
+        if (!user || !admin::verifyPassword(qEnvironmentVariable("VEXA_USER_PASSWORD"), user->passwordHash))
+            throw Refusal{QStringLiteral("Неверное имя пользователя или пароль."), 1};
+        if (!admin::Rights::ofUser(*user).isAdministrator())
+            throw Refusal{QStringLiteral("Изменять структуру таблиц может только администратор."), 1};
+    }
+    return db;
+}
+
+int guarded(const std::function<int()>& body, QTextStream& err)
+{
+    try {
+        return body();
+    } catch (const Refusal& r) {
+        err << r.text << "\n";
+        return r.status;
+    }
+}
+
+int precision(const Args& a, QTextStream& out, QTextStream& err)
+{
+    return guarded([&] {
+        const int table = whole(a, QStringLiteral("table"), 1, 999);
+        const int digits = whole(a, QStringLiteral("digits"), 0, MaxDigits);
+        auto db = open(a, a.positional[0]);
+        if (db->scalarInt(QStringLiteral("select count(*) from tblname where ntbl = ?"), {tableKey(table)}) == 0)
+            throw Refusal{text::UnknownTable.arg(table), 1};
+        StreamPrompter prompter(out, err, Answer::Cancel);
+        return setTablePrecision(*db, prompter, table, digits) ? 0 : 1;
+    }, err);
+}
+
+int section(const Args& a, QTextStream& out, QTextStream& err)
+{
+    return guarded([&] {
+        const QString action = a.positional[0].trimmed().toLower();
+        if (action != QLatin1String("add") && action != QLatin1String("remove"))
+            throw Refusal{QStringLiteral("Укажите действие: section add или section remove.")};
+        const int table = whole(a, QStringLiteral("table"), 1, 999);
+        const int number = whole(a, QStringLiteral("number"), 1, MaxSection);
+        if (action == QLatin1String("add")) {
+            const int y = year(a);
+            auto db = open(a, a.positional[1]);
+            StreamPrompter prompter(out, err, Answer::Cancel);
+            const std::optional<int> added = SectionEditor(*db, prompter).add(table, number, y);
+            if (!added)
+                return 1;
+            out << QStringLiteral("Номер таблицы разреза: %1").arg(tableKey(*added)) << "\n";
+            return 0;
+        }
+        if (!a.has(QStringLiteral("yes")))
+            throw Refusal{QStringLiteral("Удаление разреза удаляет все его данные: подтвердите ключом --yes."), 1};
+        auto db = open(a, a.positional[1]);
+        const std::optional<int> found = findSection(*db, table, number);
+        if (!found)
+            throw Refusal{QStringLiteral("Разрез %1 таблицы %2 не найден.").arg(number).arg(table), 1};
+        StreamPrompter prompter(out, err, Answer::Ok);
+        return SectionEditor(*db, prompter).remove(*found) ? 0 : 1;
+    }, err);
+}
+
+int newTable(const Args& a, QTextStream& out, QTextStream& err)
+{
+    return guarded([&] {
+        NewTableColumns r;
+        r.table = whole(a, QStringLiteral("table"), 1, 999);
+        r.valueColumns = whole(a, QStringLiteral("columns"), 0, MaxValueColumns);
+        r.digits = whole(a, QStringLiteral("digits"), 0, MaxDigits, 0);
+        r.multiRow = a.has(QStringLiteral("multi-row"));
+        r.year = year(a);
+        auto db = open(a, a.positional[0]);
+        StreamPrompter prompter(out, err, a.has(QStringLiteral("replace")) ? Answer::Ok : Answer::Cancel);
+        return writeServiceColumns(*db, prompter, r) ? 0 : 1;
+    }, err);
+}
+
+} // namespace
+
+void addSectionCommands(batch::Registry& registry)
+{
+    registry[QStringLiteral("precision")] = {
+        QStringLiteral("precision DB --table N --digits D [--user NAME]   количество знаков после запятой "
+                       "во всех графах таблицы"),
+        {QStringLiteral("table"), QStringLiteral("digits"), QStringLiteral("user")}, {}, 1, precision};
+    registry[QStringLiteral("section")] = {
+        QStringLiteral("section add|remove DB --table N --number NN [--year Y] [--yes] [--user NAME]   "
+                       "добавление и удаление разреза таблицы (удаление - только с ключом --yes)"),
+        {QStringLiteral("table"), QStringLiteral("number"), QStringLiteral("year"), QStringLiteral("user")},
+        {QStringLiteral("yes")}, 2, section};
+    registry[QStringLiteral("new-table")] = {
+        QStringLiteral("new-table DB --table N --columns K [--multi-row] [--digits D] [--year Y] [--replace] "
+                       "[--user NAME]   служебные и числовые графы новой таблицы"),
+        {QStringLiteral("table"), QStringLiteral("columns"), QStringLiteral("digits"), QStringLiteral("year"),
+         QStringLiteral("user")},
+        {QStringLiteral("multi-row"), QStringLiteral("replace")}, 1, newTable};
+}
+
+} // namespace vexa::structure
