@@ -12,6 +12,7 @@
 #include "exchange/DataExportDialog.h"
 #include "exchange/DataImportDialog.h"
 #include "settings/SettingsDialog.h"
+#include "structure/GenerationWindow.h"
 #include "structure/SectionDialog.h"
 #include "transfer/FilledTablesWindow.h"
 #include "transfer/MoveDialog.h"
@@ -55,6 +56,7 @@ bool openWindowOnStart(MainWindow& window, const QString& formName)
         {arrays::AnalyticTableWindowName, MainCommand::AnalyticTable, false},
         {arrays::RowTimeArrayWindowName, MainCommand::RowTimeArray, false},
         {arrays::TerritoryTimeArrayWindowName, MainCommand::TerritoryTimeArray, false},
+        {structure::GenerationWindowName, MainCommand::GenerateTables, false},
         {structure::SectionDialogName, MainCommand::AddSection, false},
     };
     for (const Opening& o : openings) {

@@ -1,5 +1,7 @@
 #include "structure/StructureCommands.h"
 
+#include "structure/GenerationCommands.h"
+
 #include "structure/SectionCommands.h"
 #include "workspace/MainWindowPort.h"
 #include "workspace/Workbench.h"
@@ -8,6 +10,7 @@ namespace vexa::structure {
 
 void installStructureCommands(workspace::MainWindowPort& port, workspace::Workbench& bench)
 {
+    installGenerationCommands(port, bench);
     installSectionCommands(port, bench);
 }
 

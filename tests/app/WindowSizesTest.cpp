@@ -35,6 +35,8 @@
 #include "exchange/StructureTablesDialog.h"
 #include "exchange/ThemeTablesDialog.h"
 #include "settings/SettingsDialog.h"
+#include "structure/GenerationDialogs.h"
+#include "structure/GenerationWindow.h"
 #include "transfer/ColumnChoiceDialog.h"
 #include "transfer/FilledTablesWindow.h"
 #include "transfer/MoveDialog.h"
@@ -55,6 +57,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStyle>
@@ -375,6 +378,17 @@ TEST_F(WindowSizes, NoTextIsCutAtTheDefaultSize)
         {"FilledTablesWindow",
          [this]() { return std::make_unique<transfer::FilledTablesWindow>(w->workbench(), [](int) { return true; }); }},
         {"StrayRecordsDialog", [this]() { return std::make_unique<transfer::StrayRecordsDialog>(w->workbench()); }},
+        {"GenerationWindow",
+         [this]() {
+             return std::make_unique<structure::GenerationWindow>(db(), prompter, 2024, nullptr, [](QWidget*) {});
+         }},
+        {"RowsEditorDialog", [this]() { return std::make_unique<structure::RowsEditorDialog>(db(), 2024); }},
+        {"ConditionBindingDialog",
+         [this]() {
+             auto d = std::make_unique<structure::ConditionBindingDialog>(db(), prompter, 2024);
+             d->bindingChoice()->click();
+             return d;
+         }},
         {"RowArrayWindow",
          [this]() { return std::make_unique<arrays::RowArrayWindow>(w->workbench(), arrays::ArrayScope::Current); }},
         {"ColumnArrayWindow",
