@@ -1,6 +1,7 @@
 // Filling a template sheet and reading it back, for both formats.
 
 #include "Fixtures.h"
+#include "documents/DocumentError.h"
 #include "documents/OdsSpreadsheet.h"
 #include "documents/XlsxSpreadsheet.h"
 
@@ -115,6 +116,49 @@ TEST_P(SheetTest, DeletedColumnTakesEverythingAlong)
         EXPECT_GT(dynamic_cast<XlsxSpreadsheet&>(*r).columnWidth(2), dynamic_cast<XlsxSpreadsheet&>(*r).columnWidth(1))
             << "widths move with their columns (B was the narrowest)";
     }
+}
+
+TEST_P(SheetTest, DeletedRowTakesEverythingAlong)
+{
+    auto s = form();
+    s->deleteRow(2);
+    auto r = saveAndReopen(*s);
+    auto merges = r->merges();
+    std::sort(merges.begin(), merges.end(), [](const CellRange& a, const CellRange& b) { return a.row1 < b.row1; });
+    ASSERT_EQ(merges.size(), 2u) << "the heading merged inside the deleted row goes with it";
+    EXPECT_EQ(merges[0], (CellRange{1, 1, 1, 5}));
+    EXPECT_EQ(merges[1], (CellRange{5, 2, 5, 3})) << "a merge below moves up";
+    EXPECT_EQ(r->text(1, 1), QStringLiteral("Заголовок"));
+    EXPECT_TRUE(r->cell(2, 1).isEmpty()) << "the rows below moved up";
+    EXPECT_EQ(r->cell(4, 3), CellValue::num(3));
+    EXPECT_EQ(r->text(5, 2), QStringLiteral("якорь"));
+    EXPECT_TRUE(r->cell(6, 2).isEmpty());
+    const bool ods = QLatin1String(GetParam().ext) == QLatin1String("ods");
+    EXPECT_EQ(formula(*r, 4, 4), ods ? QStringLiteral("of:=[.$C$4]*2") : QStringLiteral("$C$4*2"));
+    EXPECT_EQ(formula(*r, 4, 5), ods ? QStringLiteral("of:=SUM([.C4:.D4])+[.B4]") : QStringLiteral("SUM(C4:D4)+B4"));
+    EXPECT_EQ(printArea(*r), ods ? QStringLiteral("Лист1.A1:Лист1.E19") : QStringLiteral("$A$1:$E$19"));
+}
+
+TEST_P(SheetTest, SecondSheetIsFilledAndItsRowsDeleted)
+{
+    auto s = form();
+    ASSERT_EQ(s->sheetCount(), 2);
+    s->selectSheet(1);
+    EXPECT_EQ(s->text(1, 2), QStringLiteral("второй лист"));
+    s->deleteRow(1); // the start of a merge spanning three rows
+    s->setCell(5, 1, CellValue::str(QStringLiteral("на втором")));
+    s->selectSheet(0);
+    s->setCell(10, 1, CellValue::num(42));
+    auto r = saveAndReopen(*s);
+    EXPECT_EQ(r->cell(10, 1), CellValue::num(42));
+    EXPECT_EQ(r->text(1, 1), QStringLiteral("Заголовок")) << "the first sheet lost no row";
+    r->selectSheet(1);
+    EXPECT_EQ(r->text(1, 1), QStringLiteral("вертикаль")) << "the merge keeps its content";
+    EXPECT_EQ(r->merges(), (std::vector<CellRange>{{1, 1, 2, 1}}));
+    EXPECT_TRUE(r->cell(1, 2).isEmpty());
+    EXPECT_EQ(r->cell(3, 2), CellValue::num(7));
+    EXPECT_EQ(r->text(5, 1), QStringLiteral("на втором"));
+    EXPECT_THROW(r->selectSheet(2), DocumentError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SheetTest,
