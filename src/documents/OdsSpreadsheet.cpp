@@ -641,7 +641,8 @@ void OdsSpreadsheet::shiftReferences(FormulaFn formulaAfter)
 void OdsSpreadsheet::save(const QString& path)
 {
     pkg_.setPart(QStringLiteral("content.xml"), serializeXml(content_));
-    if (!styles_.empty())
+    // A document is never null: only a package that had its styles gets them back.
+    if (styles_.document_element())
         pkg_.setPart(QStringLiteral("styles.xml"), serializeXml(styles_));
     pkg_.write(path);
 }

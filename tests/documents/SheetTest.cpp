@@ -4,6 +4,7 @@
 #include "documents/DocumentError.h"
 #include "documents/OdsSpreadsheet.h"
 #include "documents/XlsxSpreadsheet.h"
+#include "documents/ZipPackage.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -164,6 +165,29 @@ TEST_P(SheetTest, SecondSheetIsFilledAndItsRowsDeleted)
 INSTANTIATE_TEST_SUITE_P(Formats, SheetTest,
                          ::testing::Values(Format{"xlsx", "xlsx", test::writeFormXlsx}, Format{"ods", "ods", test::writeFormOds}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OdsSheet, DocumentWithoutStylesPartStaysReadable)
+{
+    // styles.xml is optional in a spreadsheet package; saving must not add a broken one.
+    QTemporaryDir dir;
+    ZipPackage pkg;
+    pkg.setPart(QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet");
+    pkg.setPart(QStringLiteral("content.xml"),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+                "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+                "<table:table table:name=\"Лист1\"><table:table-row><table:table-cell office:value-type=\"string\">"
+                "<text:p>есть</text:p></table:table-cell></table:table-row></table:table>"
+                "</office:spreadsheet></office:body></office:document-content>");
+    pkg.write(dir.filePath(QStringLiteral("bare.ods")));
+    auto s = openSpreadsheet(dir.filePath(QStringLiteral("bare.ods")));
+    s->setCell(2, 1, CellValue::num(5));
+    s->save(dir.filePath(QStringLiteral("out.ods")));
+    auto r = openSpreadsheet(dir.filePath(QStringLiteral("out.ods")));
+    EXPECT_EQ(r->text(1, 1), QStringLiteral("есть"));
+    EXPECT_EQ(r->cell(2, 1), CellValue::num(5));
+}
 
 TEST(PlainSheet, BothWritersGiveTheSameSheet)
 {
