@@ -1,10 +1,12 @@
 #include "outside/OutsideBatch.h"
 
+#include "outside/FormBatch.h"
+
 namespace vexa::outside {
 
 void addOutsideCommands(vexa::batch::Registry& registry)
 {
-    (void)registry;
+    addFormCommands(registry);
 }
 
 } // namespace vexa::outside

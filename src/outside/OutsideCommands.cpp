@@ -1,5 +1,7 @@
 #include "outside/OutsideCommands.h"
 
+#include "outside/FormCommands.h"
+
 #include "workspace/MainWindowPort.h"
 #include "workspace/Workbench.h"
 
@@ -7,8 +9,7 @@ namespace vexa::outside {
 
 void installOutsideCommands(workspace::MainWindowPort& port, workspace::Workbench& bench)
 {
-    (void)port;
-    (void)bench;
+    installFormCommands(port, bench);
 }
 
 } // namespace vexa::outside
