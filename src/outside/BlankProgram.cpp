@@ -33,9 +33,13 @@ bool isProgram(const QString& path)
 
 QString BlankProgram::known() const
 {
-    const QString beside = QDir(programFolder_).filePath(BlankProgramRelative);
-    if (isProgram(beside))
-        return beside;
+    // The installation's distribution names its folder in lower case.
+    for (const QString& relative : {BlankProgramRelative, QStringLiteral("vexablank/VexaBlank"),
+                                    QStringLiteral("vexablank/vexablank")}) {
+        const QString beside = QDir(programFolder_).filePath(relative);
+        if (isProgram(beside))
+            return beside;
+    }
     const QString kept = state_.value(BlankSettingsSection, BlankSettingsKey).toString();
     return isProgram(kept) ? kept : QString();
 }

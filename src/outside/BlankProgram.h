@@ -1,7 +1,8 @@
 #pragma once
 // "Выгрузка Медстата в бланки форм": starts the separate program that fills
 // Medstat data into form blanks. It is looked up first beside the program
-// (VexaBlank/VexaBlank), then in the setting kept on this workstation; when
+// (VexaBlank/VexaBlank, or in the distribution's folder "vexablank"), then
+// in the setting kept on this workstation; when
 // neither exists the user is asked whether to look for it, and the file he
 // chooses is started and kept for the next time. The program is started
 // directly with its arguments as a list, never through a shell.
@@ -25,7 +26,6 @@ inline const QString BlankSettingsKey = QStringLiteral("BlankProgram");
 inline const QString BlankMissingQuestion =
     QStringLiteral("Файл \"VexaBlank/VexaBlank\" в главном каталоге программы отсутствует!\n"
                    "Хотите попробовать найти его самостоятельно?");
-inline const QString BlankWaitText = QStringLiteral("Ждите...Идет вызов программы выгрузки Медстата в бланки форм");
 
 // Starts a program detached: (program, arguments, working folder) -> started.
 using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments, const QString& folder)>;

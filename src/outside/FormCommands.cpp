@@ -24,24 +24,9 @@ documents::Family familyOf(workspace::Workbench& bench)
 
 void openReportForms(workspace::MainWindowPort& port, workspace::Workbench& bench)
 {
-    const workspace::ThemeInfo* theme = bench.theme();
-    if (!theme)
+    if (!bench.theme())
         return;
-    ReportFormContext c;
-    c.database = &bench.database();
-    c.rights = &bench.rights();
-    c.prompter = &bench.prompter();
-    c.launcher = &bench.launcher();
-    c.clock = &bench.clock();
-    c.state = &bench.state();
-    c.programFolder = bench.programFolder();
-    c.themeCode = theme->code;
-    c.periodClass = theme->periodClass();
-    c.quarterNames = bench.periods().currentQuarterNames();
-    c.currentPeriodName = bench.periodName();
-    c.currentYear = bench.year();
-    c.family = familyOf(bench);
-    ReportFormDialog dialog(std::move(c), port.dialogParent());
+    ReportFormDialog dialog(reportFormContext(bench), port.dialogParent());
     dialog.exec();
 }
 
@@ -69,6 +54,27 @@ void startBlankProgram(workspace::Workbench& bench)
 }
 
 } // namespace
+
+ReportFormContext reportFormContext(workspace::Workbench& bench)
+{
+    ReportFormContext c;
+    c.database = &bench.database();
+    c.rights = &bench.rights();
+    c.prompter = &bench.prompter();
+    c.launcher = &bench.launcher();
+    c.clock = &bench.clock();
+    c.state = &bench.state();
+    c.programFolder = bench.programFolder();
+    if (const workspace::ThemeInfo* theme = bench.theme()) {
+        c.themeCode = theme->code;
+        c.periodClass = theme->periodClass();
+    }
+    c.quarterNames = bench.periods().currentQuarterNames();
+    c.currentPeriodName = bench.periodName();
+    c.currentYear = bench.year();
+    c.family = familyOf(bench);
+    return c;
+}
 
 void installFormCommands(workspace::MainWindowPort& port, workspace::Workbench& bench)
 {

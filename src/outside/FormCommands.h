@@ -9,6 +9,11 @@ class Workbench;
 
 namespace vexa::outside {
 
+struct ReportFormContext;
+
+// The report forms window's context from the key in hand.
+ReportFormContext reportFormContext(workspace::Workbench& bench);
+
 void installFormCommands(workspace::MainWindowPort& port, workspace::Workbench& bench);
 
 } // namespace vexa::outside

@@ -365,7 +365,8 @@ ReportFormResult ReportFormMaker::make(const ReportFormRequest& r)
                 for (int row = ListLastRow; row >= ListFirstRow; --row)
                     if (sheet->text(row, 2).trimmed().isEmpty()) {
                         sheet->deleteRow(row);
-                        // The directives below the row move up with it.
+                        // The directives of the row go with it; those below move up.
+                        std::erase_if(areaCells, [row](const Found& f) { return f.row == row; });
                         for (Found& f : areaCells)
                             if (f.row > row)
                                 --f.row;

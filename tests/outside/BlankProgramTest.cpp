@@ -59,6 +59,11 @@ TEST_F(BlankProgramTest, BesideTheProgramStartsWithoutAQuestion)
         << "the arguments go as a list, untouched";
     EXPECT_EQ(starts[0].folder, home.filePath(QStringLiteral("VexaBlank")));
     EXPECT_TRUE(prompter.shown().empty());
+
+    // The distribution's lower-case folder serves too.
+    QDir(home.filePath(QStringLiteral("VexaBlank"))).removeRecursively();
+    const QString installed = makeProgram(home.filePath(QStringLiteral("vexablank/VexaBlank")));
+    EXPECT_EQ(program().known(), installed);
 }
 
 TEST_F(BlankProgramTest, MissingProgramIsAskedForAndKept)

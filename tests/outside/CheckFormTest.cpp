@@ -52,8 +52,9 @@ protected:
         loadData(vexa::test::sharedDatabase());
         QDir().mkpath(home.filePath(QStringLiteral("Xlts")));
         // Leftovers on the first worksheet of the template go before it is filled.
-        outside::test::writeSheets(home.filePath(QStringLiteral("Xlts/check_f.xlsx")),
-                                   {{{1, 2, "Год"}, {5, 2, "старое"}, {3, 45, "в стороне"}}, {{1, 2, "Год"}}});
+        for (const char* ext : {"xlsx", "ods"})
+            outside::test::writeSheets(home.filePath(QStringLiteral("Xlts/check_f.") + QLatin1String(ext)),
+                                       {{{1, 2, "Год"}, {5, 2, "старое"}, {3, 45, "в стороне"}}, {{1, 2, "Год"}}});
         writeControlFile("1|12|51\n2||12|||51,52\n3|14|51\n");
     }
     void writeControlFile(const char* text)
@@ -62,9 +63,10 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    CheckFormResult make(CheckFormItem item)
+    CheckFormResult make(CheckFormItem item, documents::Family family = documents::Family::Office)
     {
         CheckFormRequest r;
+        r.family = family;
         r.item = item;
         r.territory = QStringLiteral("170909");
         r.programFolder = home.path();
@@ -82,40 +84,44 @@ protected:
 
 TEST_F(CheckFormTest, TwoYearsOnTwoWorksheets)
 {
-    const CheckFormResult res = make(CheckFormItem::Form12);
-    ASSERT_TRUE(res.ok) << res.message.toStdString();
-    EXPECT_EQ(res.yearBeforeRows, 1);
-    EXPECT_EQ(res.previousYearRows, 2);
-    ASSERT_EQ(launcher.calls().size(), 1u);
-    auto s = documents::openSpreadsheet(res.file);
-    ASSERT_EQ(s->sheetCount(), 2);
+    for (const auto family : {documents::Family::Office, documents::Family::Open}) {
+        SCOPED_TRACE(family == documents::Family::Office ? "xlsx" : "ods");
+        const CheckFormResult res = make(CheckFormItem::Form12, family);
+        ASSERT_TRUE(res.ok) << res.message.toStdString();
+        EXPECT_EQ(res.yearBeforeRows, 1);
+        EXPECT_EQ(res.previousYearRows, 2);
+        EXPECT_EQ(QFileInfo(res.file).suffix(), family == documents::Family::Office ? "xlsx" : "ods");
+        auto s = documents::openSpreadsheet(res.file);
+        ASSERT_EQ(s->sheetCount(), 2);
 
-    // The first worksheet: the last year, cleared first.
-    EXPECT_EQ(s->text(1, 2), QStringLiteral("Год"));
-    EXPECT_EQ(s->cell(2, 2), CellValue::num(24));
-    EXPECT_EQ(s->cell(2, 3), CellValue::str(QStringLiteral("0909"))) << "codes are text";
-    EXPECT_EQ(s->cell(2, 4), CellValue::str(QStringLiteral("0120000")));
-    EXPECT_EQ(s->cell(2, 5), CellValue::str(QStringLiteral("001000")));
-    EXPECT_EQ(s->cell(2, 6), CellValue::str(QStringLiteral("001")));
-    EXPECT_EQ(s->cell(2, 7), CellValue::num(6)) << "N1";
-    EXPECT_TRUE(s->cell(2, 8).isEmpty()) << "N2 unset";
-    EXPECT_EQ(s->cell(2, 36), CellValue::num(30)) << "N30 in the 35th column";
-    EXPECT_EQ(s->cell(3, 5), CellValue::str(QStringLiteral("002000")));
-    EXPECT_EQ(s->cell(3, 9), CellValue::num(1.5));
-    EXPECT_TRUE(s->cell(4, 2).isEmpty()) << "a table not in the line is left out";
-    EXPECT_TRUE(s->cell(5, 2).isEmpty()) << "the template's leftovers are cleared";
-    EXPECT_EQ(s->text(3, 45), QStringLiteral("в стороне")) << "only the data area is cleared";
-    EXPECT_TRUE(s->hasBorders(2, 2));
-    EXPECT_TRUE(s->hasBorders(3, 36));
-    EXPECT_FALSE(s->hasBorders(3, 37));
-    EXPECT_FALSE(s->hasBorders(4, 2));
+        // The first worksheet: the last year, cleared first.
+        EXPECT_EQ(s->text(1, 2), QStringLiteral("Год"));
+        EXPECT_EQ(s->cell(2, 2), CellValue::num(24));
+        EXPECT_EQ(s->cell(2, 3), CellValue::str(QStringLiteral("0909"))) << "codes are text";
+        EXPECT_EQ(s->cell(2, 4), CellValue::str(QStringLiteral("0120000")));
+        EXPECT_EQ(s->cell(2, 5), CellValue::str(QStringLiteral("001000")));
+        EXPECT_EQ(s->cell(2, 6), CellValue::str(QStringLiteral("001")));
+        EXPECT_EQ(s->cell(2, 7), CellValue::num(6)) << "N1";
+        EXPECT_TRUE(s->cell(2, 8).isEmpty()) << "N2 unset";
+        EXPECT_EQ(s->cell(2, 36), CellValue::num(30)) << "N30 in the 35th column";
+        EXPECT_EQ(s->cell(3, 5), CellValue::str(QStringLiteral("002000")));
+        EXPECT_EQ(s->cell(3, 9), CellValue::num(1.5));
+        EXPECT_TRUE(s->cell(4, 2).isEmpty()) << "a table not in the line is left out";
+        EXPECT_TRUE(s->cell(5, 2).isEmpty()) << "the template's leftovers are cleared";
+        EXPECT_EQ(s->text(3, 45), QStringLiteral("в стороне")) << "only the data area is cleared";
+        EXPECT_TRUE(s->hasBorders(2, 2));
+        EXPECT_TRUE(s->hasBorders(3, 36));
+        EXPECT_FALSE(s->hasBorders(3, 37));
+        EXPECT_FALSE(s->hasBorders(4, 2));
 
-    // The second: the year before, a zero left empty.
-    s->selectSheet(1);
-    EXPECT_EQ(s->cell(2, 2), CellValue::num(23));
-    EXPECT_EQ(s->cell(2, 7), CellValue::num(5));
-    EXPECT_TRUE(s->cell(2, 8).isEmpty()) << "N2 = 0 stays empty";
-    EXPECT_TRUE(s->cell(3, 2).isEmpty());
+        // The second: the year before, a zero left empty.
+        s->selectSheet(1);
+        EXPECT_EQ(s->cell(2, 2), CellValue::num(23));
+        EXPECT_EQ(s->cell(2, 7), CellValue::num(5));
+        EXPECT_TRUE(s->cell(2, 8).isEmpty()) << "N2 = 0 stays empty";
+        EXPECT_TRUE(s->cell(3, 2).isEmpty());
+    }
+    EXPECT_EQ(launcher.calls().size(), 2u);
 }
 
 TEST_F(CheckFormTest, FormFourteenLayout)

@@ -98,15 +98,18 @@ TEST_F(FormBatch, VerificationWorkbookByTheServersYear)
     EXPECT_TRUE(r.out.contains(QStringLiteral("%1 год").arg(year - 1))) << r.out.toStdString();
 
     // The demo's years: 2024 (yearly tables) and 2025 (every table).
-    const QString fixed = home.filePath(QStringLiteral("check2026.xlsx"));
-    const auto f = run(QStringLiteral("check-forms"), {{QStringLiteral("kind"), QStringLiteral("12")},
-                                                       {QStringLiteral("lpu"), QStringLiteral("170201")},
-                                                       {QStringLiteral("now-year"), QStringLiteral("2026")},
-                                                       {QStringLiteral("out"), fixed}});
-    ASSERT_EQ(f.rc, 0) << f.err.toStdString();
-    auto s = documents::openSpreadsheet(fixed);
-    EXPECT_EQ(s->cell(2, 2), CellValue::num(25));
-    EXPECT_EQ(s->cell(2, 3), CellValue::str(QStringLiteral("0201")));
-    s->selectSheet(1);
-    EXPECT_EQ(s->cell(2, 2), CellValue::num(24));
+    for (const char* ext : {"xlsx", "ods"}) {
+        const QString fixed = home.filePath(QStringLiteral("check2026.") + QLatin1String(ext));
+        const auto f = run(QStringLiteral("check-forms"), {{QStringLiteral("kind"), QStringLiteral("12")},
+                                                           {QStringLiteral("lpu"), QStringLiteral("170201")},
+                                                           {QStringLiteral("now-year"), QStringLiteral("2026")},
+                                                           {QStringLiteral("out"), fixed}});
+        ASSERT_EQ(f.rc, 0) << ext << ": " << f.err.toStdString();
+        auto s = documents::openSpreadsheet(fixed);
+        EXPECT_EQ(s->cell(2, 2), CellValue::num(25)) << ext;
+        EXPECT_EQ(s->cell(2, 3), CellValue::str(QStringLiteral("0201"))) << ext;
+        EXPECT_TRUE(s->hasBorders(2, 36)) << ext;
+        s->selectSheet(1);
+        EXPECT_EQ(s->cell(2, 2), CellValue::num(24)) << ext;
+    }
 }

@@ -142,6 +142,7 @@ TEST_P(ReportFormTest, ListFormLosesTheRowsWithoutData)
                                 {9, 1, "б"}, {9, 2, "[**]170202|2|3|C1"}, {9, 3, "[**]170202|2|3|1"},
                                 {10, 1, "в"}, {10, 2, "[**]170202|2|4|C1"}, {10, 3, "[**]170202|2|4|1"},
                                 {11, 1, "г"}, {11, 2, "[**]170202|2|5|C1"}, {11, 3, "[**]170202|2|5|1"},
+                                {11, 4, "[**]170202|2|2|1"}, // goes with its row
                                 {12, 1, "итог"}, {12, 2, "всего"},
                                 {770, 1, "Подпись"},
                             });
@@ -158,6 +159,8 @@ TEST_P(ReportFormTest, ListFormLosesTheRowsWithoutData)
     EXPECT_EQ(s->cell(8, 3), CellValue::num(15)) << "the area's directives moved up with their rows";
     EXPECT_EQ(s->cell(9, 3), CellValue::num(5));
     EXPECT_TRUE(s->text(11, 1).isEmpty());
+    EXPECT_TRUE(s->cell(10, 4).isEmpty() && s->cell(11, 4).isEmpty()) << "a deleted row's directive is not written";
+    EXPECT_EQ(res.filled, 4 + 2) << "the list column, then the value column of the rows kept";
     EXPECT_EQ(s->text(770 - 752, 1), QStringLiteral("Подпись")) << "752 of the rows 8..762 went";
 }
 
