@@ -11,6 +11,7 @@
 #include "control/InterYearCheckDialog.h"
 #include "exchange/DataExportDialog.h"
 #include "exchange/DataImportDialog.h"
+#include "outside/ReportFormDialog.h"
 #include "settings/SettingsDialog.h"
 #include "transfer/FilledTablesWindow.h"
 #include "transfer/MoveDialog.h"
@@ -54,6 +55,7 @@ bool openWindowOnStart(MainWindow& window, const QString& formName)
         {arrays::AnalyticTableWindowName, MainCommand::AnalyticTable, false},
         {arrays::RowTimeArrayWindowName, MainCommand::RowTimeArray, false},
         {arrays::TerritoryTimeArrayWindowName, MainCommand::TerritoryTimeArray, false},
+        {outside::ReportFormDialogName, MainCommand::ReportForms, false},
     };
     for (const Opening& o : openings) {
         if (o.formName != formName)
