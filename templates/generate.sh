@@ -10,8 +10,8 @@ cmake --build "$BUILD" --target vexa_make_templates
 "$BUILD/bin/vexa_make_templates" "$HERE"
 PROFILE="$(mktemp -d)"
 trap 'rm -rf "$PROFILE"' EXIT
-for sub in Xlts Dots; do
-  case $sub in Xlts) from=xlsx; to=ods ;; Dots) from=docx; to=odt ;; esac
+for sub in Xlts Xlss Dots; do
+  case $sub in Xlts|Xlss) from=xlsx; to=ods ;; Dots) from=docx; to=odt ;; esac
   soffice -env:UserInstallation="file://$PROFILE" --headless --convert-to "$to" --outdir "$HERE/$sub" "$HERE/$sub"/*."$from" >/dev/null
 done
-ls -l "$HERE"/Xlts "$HERE"/Dots
+ls -l "$HERE"/Xlts "$HERE"/Xlss "$HERE"/Dots

@@ -11,6 +11,7 @@
 #include "control/InterYearCheckDialog.h"
 #include "exchange/DataExportDialog.h"
 #include "exchange/DataImportDialog.h"
+#include "outside/ReportFormDialog.h"
 #include "settings/SettingsDialog.h"
 #include "structure/GenerationWindow.h"
 #include "structure/SectionDialog.h"
@@ -58,6 +59,7 @@ bool openWindowOnStart(MainWindow& window, const QString& formName)
         {arrays::TerritoryTimeArrayWindowName, MainCommand::TerritoryTimeArray, false},
         {structure::GenerationWindowName, MainCommand::GenerateTables, false},
         {structure::SectionDialogName, MainCommand::AddSection, false},
+        {outside::ReportFormDialogName, MainCommand::ReportForms, false},
     };
     for (const Opening& o : openings) {
         if (o.formName != formName)

@@ -83,6 +83,20 @@ std::optional<CellRange> rangeAfterColumnDelete(const CellRange& r, int col)
     return out;
 }
 
+std::optional<CellRange> rangeAfterRowDelete(const CellRange& r, int row)
+{
+    CellRange out = r;
+    if (row < r.row1) {
+        --out.row1;
+        --out.row2;
+    } else if (row <= r.row2) {
+        if (r.row1 == r.row2)
+            return std::nullopt;
+        --out.row2;
+    }
+    return out;
+}
+
 namespace {
 
 bool isWordChar(QChar c)
@@ -109,7 +123,16 @@ const QString RefError = QStringLiteral("#REF!");
 
 } // namespace
 
-QString shiftFormulaA1(const QString& text, int col, const QString& sheet)
+namespace {
+
+enum class Axis { Column, Row };
+
+std::optional<CellRange> rangeAfterDelete(const CellRange& r, Axis axis, int index)
+{
+    return axis == Axis::Column ? rangeAfterColumnDelete(r, index) : rangeAfterRowDelete(r, index);
+}
+
+QString shiftA1(const QString& text, Axis axis, int col, const QString& sheet)
 {
     static const QRegularExpression sheetRe(
         QStringLiteral("('(?:[^']|'')+'|[\\w.]+)!"), QRegularExpression::UseUnicodePropertiesOption);
@@ -162,14 +185,20 @@ QString shiftFormulaA1(const QString& text, int col, const QString& sheet)
                 const int c1 = columnNumber(cm.captured(2));
                 const bool range = !cm.captured(6).isEmpty();
                 const int c2 = range ? columnNumber(cm.captured(6)) : c1;
-                const auto shifted = rangeAfterColumnDelete(CellRange{1, std::min(c1, c2), 1, std::max(c1, c2)}, col);
+                const int r1 = cm.captured(4).toInt();
+                const int r2 = range ? cm.captured(8).toInt() : r1;
+                const auto shifted = rangeAfterDelete(
+                    CellRange{std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)}, axis, col);
+                // Rows keep their written text when only columns move.
+                const QString row1 = axis == Axis::Column ? cm.captured(4) : (shifted ? QString::number(shifted->row1) : QString());
+                const QString row2 = axis == Axis::Column ? cm.captured(8) : (shifted ? QString::number(shifted->row2) : QString());
                 if (!shifted) {
                     ref = RefError;
                 } else if (!range) {
-                    ref = refText(cm.captured(1), shifted->col1, cm.captured(3), cm.captured(4));
+                    ref = refText(cm.captured(1), shifted->col1, cm.captured(3), row1);
                 } else {
-                    ref = refText(cm.captured(1), shifted->col1, cm.captured(3), cm.captured(4)) + QLatin1Char(':')
-                        + refText(cm.captured(5), shifted->col2, cm.captured(7), cm.captured(8));
+                    ref = refText(cm.captured(1), shifted->col1, cm.captured(3), row1) + QLatin1Char(':')
+                        + refText(cm.captured(5), shifted->col2, cm.captured(7), row2);
                 }
             }
             out += qualifier + ref;
@@ -179,7 +208,7 @@ QString shiftFormulaA1(const QString& text, int col, const QString& sheet)
         const auto km = colRe.match(text, j, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
         if (km.hasMatch() && columnNumber(km.captured(2)) > 0 && columnNumber(km.captured(4)) > 0) {
             QString ref = km.captured(0);
-            if (ours) {
+            if (ours && axis == Axis::Column) {
                 const int c1 = columnNumber(km.captured(2));
                 const int c2 = columnNumber(km.captured(4));
                 const auto shifted = rangeAfterColumnDelete(CellRange{1, std::min(c1, c2), 1, std::max(c1, c2)}, col);
@@ -208,7 +237,7 @@ QString shiftFormulaA1(const QString& text, int col, const QString& sheet)
     return out;
 }
 
-QString shiftFormulaOdf(const QString& text, int col, const QString& sheet)
+QString shiftOdf(const QString& text, Axis axis, int col, const QString& sheet)
 {
     // [$]['Sheet'|Sheet].[$]A[$]1, optionally ":" and a second address.
     static const QRegularExpression addrRe(
@@ -242,21 +271,51 @@ QString shiftFormulaOdf(const QString& text, int col, const QString& sheet)
                 out += m.captured(0);
                 continue;
             }
-            const auto shifted = rangeAfterColumnDelete(CellRange{1, std::min(c1, c2), 1, std::max(c1, c2)}, col);
+            const int r1 = m.captured(5).toInt();
+            const int r2 = range ? m.captured(10).toInt() : r1;
+            const auto shifted = rangeAfterDelete(
+                CellRange{std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)}, axis, col);
             if (!shifted) {
                 out += RefError;
                 continue;
             }
+            QString row1 = m.captured(5), row2 = m.captured(10);
+            if (axis == Axis::Row) {
+                row1 = QString::number(r1 <= r2 ? shifted->row1 : shifted->row2);
+                row2 = QString::number(r1 <= r2 ? shifted->row2 : shifted->row1);
+            }
             out += m.captured(1) + QLatin1Char('.') + refText(m.captured(2), c1 <= c2 ? shifted->col1 : shifted->col2,
-                                                              m.captured(4), m.captured(5));
+                                                              m.captured(4), row1);
             if (range)
                 out += QLatin1Char(':') + m.captured(6) + QLatin1Char('.')
-                    + refText(m.captured(7), c1 <= c2 ? shifted->col2 : shifted->col1, m.captured(9), m.captured(10));
+                    + refText(m.captured(7), c1 <= c2 ? shifted->col2 : shifted->col1, m.captured(9), row2);
         }
         out += s.mid(last);
         outParts << out;
     }
     return outParts.join(QLatin1Char('"'));
+}
+
+} // namespace
+
+QString shiftFormulaA1(const QString& text, int col, const QString& sheet)
+{
+    return shiftA1(text, Axis::Column, col, sheet);
+}
+
+QString shiftFormulaA1Row(const QString& text, int row, const QString& sheet)
+{
+    return shiftA1(text, Axis::Row, row, sheet);
+}
+
+QString shiftFormulaOdf(const QString& text, int col, const QString& sheet)
+{
+    return shiftOdf(text, Axis::Column, col, sheet);
+}
+
+QString shiftFormulaOdfRow(const QString& text, int row, const QString& sheet)
+{
+    return shiftOdf(text, Axis::Row, row, sheet);
 }
 
 } // namespace vexa::documents

@@ -34,6 +34,8 @@ QString rangeName(const CellRange& r);
 // How a range changes when sheet column `col` is deleted: shifted left,
 // narrowed, or gone (std::nullopt) when it lay entirely in that column.
 std::optional<CellRange> rangeAfterColumnDelete(const CellRange& r, int col);
+// The same for deleting sheet row `row`: shifted up, shortened, or gone.
+std::optional<CellRange> rangeAfterRowDelete(const CellRange& r, int row);
 
 // The text of an A1-style formula (without or with the leading "="), or of
 // a defined name such as "Лист1!$A$1:$I$40", after deleting column `col` of
@@ -46,5 +48,10 @@ QString shiftFormulaA1(const QString& text, int col, const QString& sheet);
 // The same for OpenDocument references: formulas ("of:=SUM([.C10:.C12])")
 // and cell range address lists ("Лист1.A1:Лист1.I40 Лист1.K1").
 QString shiftFormulaOdf(const QString& text, int col, const QString& sheet);
+
+// The same rewrites after deleting sheet row `row`: later rows move up,
+// ranges crossing the row shorten, references into the row become "#REF!".
+QString shiftFormulaA1Row(const QString& text, int row, const QString& sheet);
+QString shiftFormulaOdfRow(const QString& text, int row, const QString& sheet);
 
 } // namespace vexa::documents

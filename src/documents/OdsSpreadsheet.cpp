@@ -549,9 +549,79 @@ void OdsSpreadsheet::deleteColumn(int col)
 {
     odf::deleteColumn(table_, col);
     indexColumns();
+    shiftReferences([&](const QString& f) { return shiftFormulaOdf(f, col, sheetName_); });
+}
+
+void OdsSpreadsheet::deleteRow(int row)
+{
+    if (runs_.empty() || row >= runs_.back().start + runs_.back().count)
+        return;
+    // Merged ranges: one crossing the row gets shorter; one starting in it
+    // moves its start, content included, to the covered cell below.
+    struct Anchor {
+        pugi::xml_node cell;
+        int row, col;
+    };
+    std::vector<Anchor> anchors;
+    for (const Run& run : runs_) {
+        int pos = 1;
+        for (pugi::xml_node c = run.node.first_child(); c; c = c.next_sibling()) {
+            if (!odf::isCell(c))
+                continue;
+            const int rs = intAttr(c, odf::RowsSpanned, 1);
+            if (!odf::isCovered(c) && rs > 1 && run.start <= row && row < run.start + rs)
+                anchors.push_back({c, run.start, pos});
+            pos += intAttr(c, odf::ColsRepeated, 1);
+        }
+    }
+    for (const Anchor& a : anchors) {
+        const int rs = intAttr(a.cell, odf::RowsSpanned, 1);
+        if (a.row < row) {
+            setIntAttr(a.cell, odf::RowsSpanned, rs - 1, 1);
+            continue;
+        }
+        pugi::xml_node below = odf::cellAt(rowAt(row + 1, true), a.col, true);
+        pugi::xml_node moved = below.parent().insert_copy_before(a.cell, below);
+        setIntAttr(moved, odf::RowsSpanned, rs - 1, 1);
+        moved.remove_attribute(odf::ColsRepeated);
+        below.parent().remove_child(below);
+    }
+    pugi::xml_node gone = rowAt(row, true);
+    gone.parent().remove_child(gone);
+    indexRows();
+    shiftReferences([&](const QString& f) { return shiftFormulaOdfRow(f, row, sheetName_); });
+}
+
+int OdsSpreadsheet::sheetCount() const
+{
+    return int(tables().size());
+}
+
+void OdsSpreadsheet::selectSheet(int index)
+{
+    const std::vector<pugi::xml_node> all = tables();
+    if (index < 0 || index >= int(all.size()))
+        throw DocumentError(QStringLiteral("В документе нет листа номер %1.").arg(index + 1));
+    table_ = all[size_t(index)];
+    sheetName_ = qstr(table_.attribute("table:name").value());
+    indexRows();
+    indexColumns();
+}
+
+std::vector<pugi::xml_node> OdsSpreadsheet::tables() const
+{
+    std::vector<pugi::xml_node> out;
+    for (pugi::xml_node t : table_.parent().children("table:table"))
+        out.push_back(t);
+    return out;
+}
+
+template <typename FormulaFn>
+void OdsSpreadsheet::shiftReferences(FormulaFn formulaAfter)
+{
     auto shift = [&](pugi::xml_attribute a) {
         if (a)
-            a.set_value(utf8(shiftFormulaOdf(qstr(a.value()), col, sheetName_)).c_str());
+            a.set_value(utf8(formulaAfter(qstr(a.value()))).c_str());
     };
     for (const Run& run : runs_)
         for (pugi::xml_node c = run.node.first_child(); c; c = c.next_sibling())
@@ -571,7 +641,8 @@ void OdsSpreadsheet::deleteColumn(int col)
 void OdsSpreadsheet::save(const QString& path)
 {
     pkg_.setPart(QStringLiteral("content.xml"), serializeXml(content_));
-    if (!styles_.empty())
+    // A document is never null: only a package that had its styles gets them back.
+    if (styles_.document_element())
         pkg_.setPart(QStringLiteral("styles.xml"), serializeXml(styles_));
     pkg_.write(path);
 }

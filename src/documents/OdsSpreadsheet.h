@@ -1,5 +1,5 @@
 #pragma once
-// The first sheet of an .ods document, filled in place, and the new empty
+// A sheet of an .ods document (the first unless another is selected), filled in place, and the new empty
 // sheet the plain copies start from. Repeated rows and cells are split only
 // where a cell is written; new cell styles are automatic styles derived
 // from the cell's own style.
@@ -31,7 +31,10 @@ public:
     void setWrap(int row, int col) override;
     void setColumnWidth(int col, double chars) override;
     void deleteColumn(int col) override;
+    void deleteRow(int row) override;
     std::vector<CellRange> merges() const override;
+    int sheetCount() const override;
+    void selectSheet(int index) override;
     void save(const QString& path) override;
 
     QString printArea() const; // the table's print ranges as written
@@ -53,6 +56,11 @@ private:
         int decimals = -1; // -1 keep; -2 a date
     };
     void indexRows();
+    std::vector<pugi::xml_node> tables() const;
+    // Rewrites the formulas, print ranges, names and conditional formats of
+    // the sheet after a column or row has gone.
+    template <typename FormulaFn>
+    void shiftReferences(FormulaFn formulaAfter);
     pugi::xml_node rowAt(int row, bool create);
     pugi::xml_node findCell(int row, int col) const;
     std::string effectiveStyle(const pugi::xml_node& cell, int col) const;

@@ -22,6 +22,17 @@ QString Spreadsheet::text(int row, int col) const
     return {};
 }
 
+void Spreadsheet::deleteRow(int)
+{
+    throw DocumentError(QStringLiteral("В новом документе строки листа не удаляются."));
+}
+
+void Spreadsheet::selectSheet(int index)
+{
+    if (index != 0)
+        throw DocumentError(QStringLiteral("В документе нет листа номер %1.").arg(index + 1));
+}
+
 std::unique_ptr<Spreadsheet> openSpreadsheet(const QString& path)
 {
     const QString ext = QFileInfo(path).suffix().toLower();

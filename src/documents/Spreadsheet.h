@@ -1,6 +1,7 @@
 #pragma once
-// A spreadsheet document the exports write into: the first sheet of a
-// template copy (.xlsx or .ods), or a new plain sheet. Rows and columns are
+// A spreadsheet document the exports write into: a sheet of a template copy
+// (.xlsx or .ods; the first unless another is selected), or a new plain
+// sheet. Rows and columns are
 // numbered from 1, as in the sheet's own addresses ("B12" is row 12,
 // column 2).
 
@@ -61,7 +62,15 @@ public:
     // Deletes a sheet column: the cells to its right move left, and merged
     // ranges, formulas, the print area and the column widths follow.
     virtual void deleteColumn(int col) = 0;
+    // Deletes a whole sheet row: the rows below move up, and merged ranges,
+    // formulas and the print area follow. Template copies only.
+    virtual void deleteRow(int row);
     virtual std::vector<CellRange> merges() const = 0;
+
+    // The worksheets of a template copy; the calls above work on the
+    // selected one, the first when none is chosen. `index` counts from 0.
+    virtual int sheetCount() const { return 1; }
+    virtual void selectSheet(int index);
 
     // Writes the document beside `path` and renames it over `path` when it is
     // complete, so a failure leaves an existing file as it was; the object

@@ -126,28 +126,28 @@ void XlsxSpreadsheet::load(const QString& path)
     if (!pkg_.contains(workbookPath_))
         throw DocumentError(notWorkbook);
     parseXml(workbook_, pkg_.part(workbookPath_), workbookPath_);
-    const pugi::xml_node firstSheet = workbook_.child("workbook").child("sheets").child("sheet");
-    if (!firstSheet)
+    if (!workbook_.child("workbook").child("sheets").child("sheet"))
         throw DocumentError(notWorkbook);
-    sheetName_ = qstr(firstSheet.attribute("name").value());
-    const QString rid = qstr(firstSheet.attribute("r:id").value());
 
     pugi::xml_document rels;
     parseXml(rels, pkg_.part(relsOf(workbookPath_)), relsOf(workbookPath_));
     QString sharedPath;
+    std::map<QString, QString> targets; // relationship id -> part
     for (pugi::xml_node r : rels.child("Relationships").children("Relationship")) {
         const QString type = qstr(r.attribute("Type").value());
         const QString target = resolveTarget(folderOf(workbookPath_), qstr(r.attribute("Target").value()));
-        if (qstr(r.attribute("Id").value()) == rid)
-            sheetPath_ = target;
-        else if (type.endsWith(QLatin1String("/sharedStrings")))
+        targets[qstr(r.attribute("Id").value())] = target;
+        if (type.endsWith(QLatin1String("/sharedStrings")))
             sharedPath = target;
         else if (type.endsWith(QLatin1String("/styles")))
             stylesPath_ = target;
     }
-    if (sheetPath_.isEmpty() || !pkg_.contains(sheetPath_))
-        throw DocumentError(notWorkbook);
-    parseXml(sheet_, pkg_.part(sheetPath_), sheetPath_);
+    for (pugi::xml_node sh : workbook_.child("workbook").child("sheets").children("sheet")) {
+        const auto t = targets.find(qstr(sh.attribute("r:id").value()));
+        if (t == targets.end() || !pkg_.contains(t->second))
+            throw DocumentError(notWorkbook);
+        sheets_.push_back({qstr(sh.attribute("name").value()), t->second});
+    }
     if (!sharedPath.isEmpty() && pkg_.contains(sharedPath)) {
         pugi::xml_document sst;
         parseXml(sst, pkg_.part(sharedPath), sharedPath);
@@ -163,11 +163,36 @@ void XlsxSpreadsheet::load(const QString& path)
         throw DocumentError(QStringLiteral("В книге %1 нет таблицы стилей.").arg(path));
     parseXml(styles_, pkg_.part(stylesPath_), stylesPath_);
     indexStyles();
+    loadSheet(0);
+}
 
+int XlsxSpreadsheet::sheetCount() const
+{
+    return int(sheets_.size());
+}
+
+void XlsxSpreadsheet::selectSheet(int index)
+{
+    if (index < 0 || index >= sheetCount())
+        throw DocumentError(QStringLiteral("В книге нет листа номер %1.").arg(index + 1));
+    if (index == sheetIndex_)
+        return;
+    pkg_.setPart(sheetPath_, serializeXml(sheet_));
+    loadSheet(index);
+}
+
+void XlsxSpreadsheet::loadSheet(int index)
+{
+    sheetIndex_ = index;
+    sheetName_ = sheets_[size_t(index)].name;
+    sheetPath_ = sheets_[size_t(index)].path;
+    sheet_.reset();
+    rows_.clear();
+    parseXml(sheet_, pkg_.part(sheetPath_), sheetPath_);
     pugi::xml_node ws = sheet_.child("worksheet");
     sheetData_ = ws.child("sheetData");
     if (!sheetData_)
-        throw DocumentError(notWorkbook);
+        throw DocumentError(QStringLiteral("Лист %1 книги не читается.").arg(sheetName_));
     // Rows and cells may leave out their addresses; give every one its own.
     int nextRow = 1;
     for (pugi::xml_node row : sheetData_.children("row")) {
@@ -619,7 +644,8 @@ QString XlsxSpreadsheet::formula(int row, int col) const
 QString XlsxSpreadsheet::printArea() const
 {
     for (pugi::xml_node d : workbook_.child("workbook").child("definedNames").children("definedName"))
-        if (std::strcmp(d.attribute("name").value(), "_xlnm.Print_Area") == 0 && intAttr(d, "localSheetId", 0) == 0) {
+        if (std::strcmp(d.attribute("name").value(), "_xlnm.Print_Area") == 0
+            && intAttr(d, "localSheetId", 0) == sheetIndex_) {
             const QString t = qstr(d.text().get());
             return t.mid(t.lastIndexOf(QLatin1Char('!')) + 1);
         }
@@ -704,13 +730,32 @@ void XlsxSpreadsheet::deleteColumn(int col)
         if (!cols.child("col"))
             ws.remove_child(cols);
     }
+    shiftReferences([col](const CellRange& r) { return rangeAfterColumnDelete(r, col); },
+                    [this, col](const QString& f) { return shiftFormulaA1(f, col, sheetName_); });
+}
+
+template <typename RangeFn, typename FormulaFn>
+void XlsxSpreadsheet::shiftReferences(RangeFn rangeAfter, FormulaFn formulaAfter)
+{
+    pugi::xml_node ws = sheet_.child("worksheet");
+    auto ranges = [&](const QString& list) {
+        QStringList out;
+        for (const QString& part : list.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            auto r = parseRange(part);
+            if (!r)
+                out << part;
+            else if (auto s = rangeAfter(*r))
+                out << rangeName(*s);
+        }
+        return out.join(QLatin1Char(' '));
+    };
     // Merged ranges.
     if (pugi::xml_node mc = ws.child("mergeCells")) {
         int n = 0;
         for (pugi::xml_node m = mc.child("mergeCell"); m;) {
             pugi::xml_node next = m.next_sibling("mergeCell");
             auto r = parseRange(qstr(m.attribute("ref").value()));
-            auto s = r ? rangeAfterColumnDelete(*r, col) : std::nullopt;
+            auto s = r ? rangeAfter(*r) : std::nullopt;
             if (!s || (s->row1 == s->row2 && s->col1 == s->col2)) {
                 mc.remove_child(m);
             } else {
@@ -726,18 +771,18 @@ void XlsxSpreadsheet::deleteColumn(int col)
     }
     // Other ranges of the sheet.
     if (pugi::xml_node d = ws.child("dimension"))
-        d.attribute("ref").set_value(utf8(shiftRangeList(qstr(d.attribute("ref").value()), col)).c_str());
+        d.attribute("ref").set_value(utf8(ranges(qstr(d.attribute("ref").value()))).c_str());
     for (pugi::xml_node cf : ws.children("conditionalFormatting")) {
-        cf.attribute("sqref").set_value(utf8(shiftRangeList(qstr(cf.attribute("sqref").value()), col)).c_str());
+        cf.attribute("sqref").set_value(utf8(ranges(qstr(cf.attribute("sqref").value()))).c_str());
         for (pugi::xpath_node fx : cf.select_nodes(".//formula"))
-            fx.node().text().set(utf8(shiftFormulaA1(qstr(fx.node().text().get()), col, sheetName_)).c_str());
+            fx.node().text().set(utf8(formulaAfter(qstr(fx.node().text().get()))).c_str());
     }
     for (pugi::xml_node dv : ws.child("dataValidations").children("dataValidation"))
-        dv.attribute("sqref").set_value(utf8(shiftRangeList(qstr(dv.attribute("sqref").value()), col)).c_str());
+        dv.attribute("sqref").set_value(utf8(ranges(qstr(dv.attribute("sqref").value()))).c_str());
     if (pugi::xml_node hl = ws.child("hyperlinks"))
         for (pugi::xml_node h = hl.child("hyperlink"); h;) {
             pugi::xml_node next = h.next_sibling("hyperlink");
-            const QString moved = shiftRangeList(qstr(h.attribute("ref").value()), col);
+            const QString moved = ranges(qstr(h.attribute("ref").value()));
             if (moved.isEmpty())
                 hl.remove_child(h);
             else
@@ -745,7 +790,7 @@ void XlsxSpreadsheet::deleteColumn(int col)
             h = next;
         }
     if (pugi::xml_node af = ws.child("autoFilter"))
-        af.attribute("ref").set_value(utf8(shiftRangeList(qstr(af.attribute("ref").value()), col)).c_str());
+        af.attribute("ref").set_value(utf8(ranges(qstr(af.attribute("ref").value()))).c_str());
     for (pugi::xml_node view : ws.child("sheetViews").children("sheetView"))
         for (pugi::xml_node sel : view.children("selection")) {
             setAttr(sel, "activeCell", "A1");
@@ -754,10 +799,58 @@ void XlsxSpreadsheet::deleteColumn(int col)
     // Names of the workbook: the print area, print titles and the rest.
     for (pugi::xml_node d : workbook_.child("workbook").child("definedNames").children("definedName")) {
         const QString before = qstr(d.text().get());
-        const QString after = shiftFormulaA1(before, col, sheetName_);
+        const QString after = formulaAfter(before);
         if (after != before)
             d.text().set(utf8(after).c_str());
     }
+}
+
+void XlsxSpreadsheet::deleteRow(int row)
+{
+    // A merged range whose first row goes keeps its content: it moves to the
+    // next row of the range before the row is deleted.
+    for (const CellRange& m : merges()) {
+        if (m.row1 != row || m.row2 == row)
+            continue;
+        pugi::xml_node anchor = findCell(row, m.col1);
+        if (!anchor)
+            continue;
+        pugi::xml_node rn = rowNode(row + 1, true);
+        pugi::xml_node next = cellNode(rn, row + 1, m.col1);
+        const std::string ref = next.attribute("r").value();
+        pugi::xml_node copy = rn.insert_copy_after(anchor, next);
+        rn.remove_child(next);
+        setAttr(copy, "r", ref.c_str());
+    }
+    // Rows and their cells.
+    std::map<int, pugi::xml_node> moved;
+    for (auto& [r, rn] : rows_) {
+        if (r == row) {
+            sheetData_.remove_child(rn);
+            continue;
+        }
+        if (r > row) {
+            setIntAttr(rn, "r", r - 1);
+            for (pugi::xml_node c : rn.children("c"))
+                setAttr(c, "r", utf8(cellName(r - 1, colOf(c))).c_str());
+        }
+        moved[r > row ? r - 1 : r] = rn;
+    }
+    rows_ = std::move(moved);
+    for (pugi::xpath_node fx : sheetData_.select_nodes(".//f")) {
+        pugi::xml_node f = fx.node();
+        if (*f.text().get())
+            f.text().set(utf8(shiftFormulaA1Row(qstr(f.text().get()), row, sheetName_)).c_str());
+        if (f.attribute("ref")) {
+            QStringList out;
+            for (const QString& part : qstr(f.attribute("ref").value()).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                if (auto r = parseRange(part); r && rangeAfterRowDelete(*r, row))
+                    out << rangeName(*rangeAfterRowDelete(*r, row));
+            f.attribute("ref").set_value(utf8(out.join(QLatin1Char(' '))).c_str());
+        }
+    }
+    shiftReferences([row](const CellRange& r) { return rangeAfterRowDelete(r, row); },
+                    [this, row](const QString& f) { return shiftFormulaA1Row(f, row, sheetName_); });
 }
 
 void XlsxSpreadsheet::save(const QString& path)

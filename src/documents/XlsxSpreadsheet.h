@@ -1,8 +1,8 @@
 #pragma once
-// The first sheet of an .xlsx workbook, filled in place: cells written into
+// A sheet of an .xlsx workbook (the first unless another is selected), filled in place: cells written into
 // the sheet's XML (text as inline strings, numbers as numbers), styles
 // derived from the cell's own style (bold, thin borders, decimals, wrap),
-// columns deleted with everything that refers to them.
+// columns and rows deleted with everything that refers to them.
 
 #include "documents/Spreadsheet.h"
 #include "documents/ZipPackage.h"
@@ -29,7 +29,10 @@ public:
     void setWrap(int row, int col) override;
     void setColumnWidth(int col, double chars) override;
     void deleteColumn(int col) override;
+    void deleteRow(int row) override;
     std::vector<CellRange> merges() const override;
+    int sheetCount() const override;
+    void selectSheet(int index) override;
     void save(const QString& path) override;
 
     // The sheet's defined print area ("$A$1:$I$40"), empty when none.
@@ -41,6 +44,11 @@ public:
 private:
     XlsxSpreadsheet() = default;
     void load(const QString& path);
+    void loadSheet(int index);
+    // Rewrites the ranges and formulas of the sheet and the workbook's names
+    // after a column or row has gone (merged ranges, conditional formats...).
+    template <typename RangeFn, typename FormulaFn>
+    void shiftReferences(RangeFn rangeAfter, FormulaFn formulaAfter);
 
     struct StyleMods {
         bool bold = false;
@@ -60,6 +68,11 @@ private:
     void indexStyles();
 
     ZipPackage pkg_;
+    struct SheetPart {
+        QString name, path;
+    };
+    std::vector<SheetPart> sheets_;
+    int sheetIndex_ = 0;
     QString sheetPath_, sheetName_, workbookPath_, stylesPath_;
     pugi::xml_document workbook_, sheet_, styles_;
     std::vector<QString> shared_;

@@ -1,5 +1,6 @@
 #include "outside/OutsideBatch.h"
 
+#include "outside/FormBatch.h"
 #include "outside/MedstatBatch.h"
 
 namespace vexa::outside {
@@ -7,6 +8,7 @@ namespace vexa::outside {
 void addOutsideCommands(vexa::batch::Registry& registry)
 {
     addMedstatCommands(registry);
+    addFormCommands(registry);
 }
 
 } // namespace vexa::outside

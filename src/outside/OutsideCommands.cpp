@@ -1,5 +1,6 @@
 #include "outside/OutsideCommands.h"
 
+#include "outside/FormCommands.h"
 #include "outside/MedstatCommands.h"
 
 #include "workspace/MainWindowPort.h"
@@ -10,6 +11,7 @@ namespace vexa::outside {
 void installOutsideCommands(workspace::MainWindowPort& port, workspace::Workbench& bench)
 {
     installMedstatCommands(port, bench);
+    installFormCommands(port, bench);
 }
 
 } // namespace vexa::outside

@@ -4,6 +4,11 @@
 // row of column numbers, then the place of the data. templates/generate.sh
 // runs it and turns the files into .ods and .odt with LibreOffice.
 //
+// It also writes the demo report forms Xlss/1.xlsx and Xlss/4.xlsx, whose
+// cells to fill hold directives "[**]territory|table|row|column" on the
+// demo tables of the quarterly theme, and the workbook of the forms for
+// verification Xlts/check_f.xlsx (two worksheets, headings in row 1).
+//
 // Spreadsheet layout the export relies on: A3 and A4 take the territory and
 // the period, the data block starts at row 10, column A; the headings fill
 // rows 6 to 8 and the column numbers row 9. The text template holds
@@ -340,6 +345,129 @@ void writeDocx(const Form& f, const QString& path)
     writeWordPackage(serializeXml(doc), path, QStringLiteral("Times New Roman"), 22);
 }
 
+// --- report forms ------------------------------------------------------
+
+struct FormFormats {
+    lxw_format *title, *head, *cell, *number;
+};
+
+FormFormats formFormats(lxw_workbook* wb)
+{
+    FormFormats f{};
+    f.title = workbook_add_format(wb);
+    format_set_bold(f.title);
+    format_set_font_size(f.title, 12);
+    f.head = workbook_add_format(wb);
+    format_set_border(f.head, LXW_BORDER_THIN);
+    format_set_align(f.head, LXW_ALIGN_CENTER);
+    format_set_align(f.head, LXW_ALIGN_VERTICAL_CENTER);
+    format_set_text_wrap(f.head);
+    format_set_bg_color(f.head, 0xF2F2F2);
+    f.cell = workbook_add_format(wb);
+    format_set_border(f.cell, LXW_BORDER_THIN);
+    f.number = workbook_add_format(wb);
+    format_set_border(f.number, LXW_BORDER_THIN);
+    format_set_num_format(f.number, "# ##0");
+    return f;
+}
+
+// Visits and beds of the institutions of the regional centre, from the
+// entered data (source "исходной").
+void writeReportForm1(const QString& path)
+{
+    const QByteArray name = path.toUtf8();
+    lxw_workbook* wb = workbook_new(name.constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Форма");
+    const FormFormats f = formFormats(wb);
+    const double widths[] = {40, 14, 14, 14, 14};
+    for (int c = 0; c < 5; ++c)
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
+    worksheet_write_string(ws, 0, 0, "Посещения и коечный фонд учреждений", f.title);
+    worksheet_write_string(ws, 1, 0, "Отчетная форма по данным тем \"Деятельность медицинских организаций\"", nullptr);
+    worksheet_write_string(ws, 2, 0, "Отчетный период:", nullptr);
+    worksheet_set_row(ws, 4, 45, nullptr);
+    const char* heads[] = {"Учреждение", "Посещений всего", "из них детьми", "Коек терапевтических",
+                           "Коек прочих профилей"};
+    for (int c = 0; c < 5; ++c)
+        worksheet_write_string(ws, 4, lxw_col_t(c), heads[c], f.head);
+    const char* lpus[][2] = {{"170101", "Областная клиническая больница"},
+                             {"170102", "Городская больница № 1"},
+                             {"170201", "Березовская ЦРБ"},
+                             {"170301", "Озерская ЦРБ"}};
+    for (int i = 0; i < 4; ++i) {
+        const lxw_row_t r = lxw_row_t(5 + i);
+        const QString lpu = QString::fromUtf8(lpus[i][0]);
+        worksheet_write_string(ws, r, 0, lpus[i][1], f.cell);
+        const QString cells[] = {QStringLiteral("[**]%1|1|001|1"), QStringLiteral("[**]%1|1|001|5"),
+                                 QStringLiteral("[**]%1|2|002|1"), QStringLiteral("[**]%1|2|006|1")};
+        for (int c = 0; c < 4; ++c)
+            worksheet_write_string(ws, r, lxw_col_t(c + 1), cells[c].arg(lpu).toUtf8().constData(), f.number);
+    }
+    worksheet_set_landscape(ws);
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        std::fprintf(stderr, "cannot write %s\n", name.constData());
+}
+
+// The form number 4: a list whose rows without data disappear. The beds of
+// one small hospital by profile; its profiles without beds go.
+void writeReportForm4(const QString& path)
+{
+    const QByteArray name = path.toUtf8();
+    lxw_workbook* wb = workbook_new(name.constData());
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Форма");
+    const FormFormats f = formFormats(wb);
+    const double widths[] = {36, 14, 16, 16};
+    for (int c = 0; c < 4; ++c)
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
+    worksheet_write_string(ws, 0, 0, "Коечный фонд по профилям", f.title);
+    worksheet_write_string(ws, 1, 0, "Сосновская участковая больница (профили без коек не показываются)", nullptr);
+    worksheet_write_string(ws, 2, 0, "Отчетный период:", nullptr);
+    worksheet_set_row(ws, 5, 30, nullptr);
+    const char* heads[] = {"Профиль коек", "Коек", "Поступило", "Проведено койко-дней"};
+    for (int c = 0; c < 4; ++c)
+        worksheet_write_string(ws, 5, lxw_col_t(c), heads[c], f.head);
+    for (int c = 0; c < 4; ++c)
+        worksheet_write_number(ws, 6, lxw_col_t(c), c + 1, f.head);
+    const char* profiles[] = {"терапевтические", "хирургические", "педиатрические", "акушерские и гинекологические",
+                              "прочих профилей"};
+    for (int i = 0; i < 5; ++i) {
+        const lxw_row_t r = lxw_row_t(7 + i); // rows 8..12
+        const int row = i + 2;
+        worksheet_write_string(ws, r, 0, profiles[i], f.cell);
+        worksheet_write_string(ws, r, 1, QStringLiteral("[**]170202|2|%1|1").arg(row).toUtf8().constData(), f.cell);
+        worksheet_write_string(ws, r, 2, QStringLiteral("[**]170202|2|%1|3").arg(row).toUtf8().constData(), f.number);
+        worksheet_write_string(ws, r, 3, QStringLiteral("[**]170202|2|%1|6").arg(row).toUtf8().constData(), f.number);
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        std::fprintf(stderr, "cannot write %s\n", name.constData());
+}
+
+// The forms for verification: the last year on the first worksheet, the
+// year before on the second; the data from B2 on.
+void writeCheckForms(const QString& path)
+{
+    const QByteArray name = path.toUtf8();
+    lxw_workbook* wb = workbook_new(name.constData());
+    const char* sheets[] = {"Прошлый год", "Позапрошлый год"};
+    lxw_format* head = workbook_add_format(wb);
+    format_set_bold(head);
+    format_set_align(head, LXW_ALIGN_CENTER);
+    lxw_format* text = workbook_add_format(wb);
+    format_set_num_format(text, "@");
+    for (const char* sheet : sheets) {
+        lxw_worksheet* ws = workbook_add_worksheet(wb, sheet);
+        const char* heads[] = {"Год", "Территория", "Форма", "Таблица", "Строка"};
+        for (int c = 0; c < 5; ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c + 1), heads[c], head);
+        for (int c = 1; c <= 35; ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c + 5), QStringLiteral("Гр.%1").arg(c).toUtf8().constData(), head);
+        worksheet_set_column(ws, 2, 5, 10, text);
+        worksheet_freeze_panes(ws, 1, 0);
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        std::fprintf(stderr, "cannot write %s\n", name.constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -356,5 +484,9 @@ int main(int argc, char** argv)
         writeXlsx(f, out.filePath(QStringLiteral("Xlts/") + f.file + QStringLiteral(".xlsx")));
         writeDocx(f, out.filePath(QStringLiteral("Dots/") + f.file + QStringLiteral(".docx")));
     }
+    out.mkpath(QStringLiteral("Xlss"));
+    writeReportForm1(out.filePath(QStringLiteral("Xlss/1.xlsx")));
+    writeReportForm4(out.filePath(QStringLiteral("Xlss/4.xlsx")));
+    writeCheckForms(out.filePath(QStringLiteral("Xlts/check_f.xlsx")));
     return 0;
 }

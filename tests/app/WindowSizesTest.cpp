@@ -34,6 +34,8 @@
 #include "exchange/StructureExportDialog.h"
 #include "exchange/StructureTablesDialog.h"
 #include "exchange/ThemeTablesDialog.h"
+#include "outside/FormCommands.h"
+#include "outside/ReportFormDialog.h"
 #include "settings/SettingsDialog.h"
 #include "structure/GenerationDialogs.h"
 #include "structure/GenerationWindow.h"
@@ -401,6 +403,8 @@ TEST_F(WindowSizes, NoTextIsCutAtTheDefaultSize)
          [this]() {
              return std::make_unique<arrays::TerritoryTimeArrayWindow>(w->workbench(), arrays::ArrayScope::Group);
          }},
+        {"ReportFormDialog",
+         [this]() { return std::make_unique<outside::ReportFormDialog>(outside::reportFormContext(w->workbench())); }},
     };
 
     QSet<QString> listed = BaseClasses;

@@ -57,3 +57,29 @@ TEST(CellRef, OpenDocumentReferencesAfterColumnDelete)
         EXPECT_EQ(shiftFormulaOdf(QString::fromUtf8(c.before), 2, QStringLiteral("Лист1")), QString::fromUtf8(c.after))
             << c.before;
 }
+
+TEST(CellRef, ReferencesAfterRowDelete)
+{
+    struct Case {
+        const char* before;
+        const char* after;
+    } a1[] = {
+        {"=SUM(C2:C9)+C12", "=SUM(C2:C8)+C11"}, // a range across row 5 shortens, a later row moves up
+        {"=$B$5*2", "=#REF!*2"},
+        {"=A4+A6", "=A4+A5"},
+        {"=Лист2!C9+C9", "=Лист2!C9+C8"},
+        {"=SUM($C:$D)", "=SUM($C:$D)"}, // whole columns keep their rows
+        {"Лист1!$A$1:$I$40", "Лист1!$A$1:$I$39"},
+    }, odf[] = {
+        {"of:=SUM([.C2:.C9])+[.C12]", "of:=SUM([.C2:.C8])+[.C11]"},
+        {"of:=[.B5]*2", "of:=[#REF!]*2"},
+        {"of:=[$Лист2.C9]+[.$C$9]", "of:=[$Лист2.C9]+[.$C$8]"},
+        {"Лист1.A1:Лист1.I40", "Лист1.A1:Лист1.I39"},
+    };
+    for (const Case& c : a1)
+        EXPECT_EQ(shiftFormulaA1Row(QString::fromUtf8(c.before), 5, QStringLiteral("Лист1")), QString::fromUtf8(c.after))
+            << c.before;
+    for (const Case& c : odf)
+        EXPECT_EQ(shiftFormulaOdfRow(QString::fromUtf8(c.before), 5, QStringLiteral("Лист1")), QString::fromUtf8(c.after))
+            << c.before;
+}

@@ -33,6 +33,10 @@ void writeFormXlsx(const QString& path)
     worksheet_write_formula_num(ws, 4, 4, "=SUM(C5:D5)+B5", nullptr, 11);
     worksheet_merge_range(ws, 5, 1, 5, 2, "якорь", nullptr);
     worksheet_print_area(ws, 0, 0, 19, 4);
+    lxw_worksheet* second = workbook_add_worksheet(wb, "Лист2");
+    worksheet_merge_range(second, 0, 0, 2, 0, "вертикаль", nullptr);
+    worksheet_write_string(second, 0, 1, "второй лист", nullptr);
+    worksheet_write_number(second, 3, 1, 7, nullptr);
     workbook_close(wb);
 }
 
@@ -116,6 +120,14 @@ void writeFormOds(const QString& path)
           "<text:p>якорь</text:p></table:table-cell><table:covered-table-cell/>"
           "<table:table-cell table:number-columns-repeated=\"1021\"/></table:table-row>"
           "<table:table-row table:number-rows-repeated=\"1048570\"><table:table-cell table:number-columns-repeated=\"1024\"/></table:table-row>"
+          "</table:table>"
+          "<table:table table:name=\"Лист2\"><table:table-column table:number-columns-repeated=\"2\"/>"
+          "<table:table-row><table:table-cell table:number-columns-spanned=\"1\" table:number-rows-spanned=\"3\" "
+          "office:value-type=\"string\"><text:p>вертикаль</text:p></table:table-cell>"
+          "<table:table-cell office:value-type=\"string\"><text:p>второй лист</text:p></table:table-cell></table:table-row>"
+          "<table:table-row table:number-rows-repeated=\"2\"><table:covered-table-cell/><table:table-cell/></table:table-row>"
+          "<table:table-row><table:table-cell/><table:table-cell office:value-type=\"float\" office:value=\"7\">"
+          "<text:p>7</text:p></table:table-cell></table:table-row>"
           "</table:table></office:spreadsheet></office:body></office:document-content>";
     writeOdf(path, "application/vnd.oasis.opendocument.spreadsheet", content, odfStyles());
 }

@@ -10,7 +10,8 @@ namespace vexa::documents::test {
 // A1:E1 merged "Заголовок"; A2 "Профиль", B2 "стр", C2:D2 merged "Коечный
 // фонд", E2 "Умерло"; A5..C5 = 1, 2, 3; D5 = $C$5*2; E5 = SUM(C5:D5)+B5;
 // B6:C6 merged "якорь"; columns A..E 10, 4, 12, 13, 14 characters wide; A1
-// bold; print area A1:E20. Sheet "Лист1".
+// bold; print area A1:E20. Sheet "Лист1"; a second sheet "Лист2" with A1:A3
+// merged "вертикаль", B1 "второй лист", B4 = 7.
 void writeFormXlsx(const QString& path);
 void writeFormOds(const QString& path);
 

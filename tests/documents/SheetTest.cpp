@@ -1,8 +1,10 @@
 // Filling a template sheet and reading it back, for both formats.
 
 #include "Fixtures.h"
+#include "documents/DocumentError.h"
 #include "documents/OdsSpreadsheet.h"
 #include "documents/XlsxSpreadsheet.h"
+#include "documents/ZipPackage.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -117,9 +119,75 @@ TEST_P(SheetTest, DeletedColumnTakesEverythingAlong)
     }
 }
 
+TEST_P(SheetTest, DeletedRowTakesEverythingAlong)
+{
+    auto s = form();
+    s->deleteRow(2);
+    auto r = saveAndReopen(*s);
+    auto merges = r->merges();
+    std::sort(merges.begin(), merges.end(), [](const CellRange& a, const CellRange& b) { return a.row1 < b.row1; });
+    ASSERT_EQ(merges.size(), 2u) << "the heading merged inside the deleted row goes with it";
+    EXPECT_EQ(merges[0], (CellRange{1, 1, 1, 5}));
+    EXPECT_EQ(merges[1], (CellRange{5, 2, 5, 3})) << "a merge below moves up";
+    EXPECT_EQ(r->text(1, 1), QStringLiteral("Заголовок"));
+    EXPECT_TRUE(r->cell(2, 1).isEmpty()) << "the rows below moved up";
+    EXPECT_EQ(r->cell(4, 3), CellValue::num(3));
+    EXPECT_EQ(r->text(5, 2), QStringLiteral("якорь"));
+    EXPECT_TRUE(r->cell(6, 2).isEmpty());
+    const bool ods = QLatin1String(GetParam().ext) == QLatin1String("ods");
+    EXPECT_EQ(formula(*r, 4, 4), ods ? QStringLiteral("of:=[.$C$4]*2") : QStringLiteral("$C$4*2"));
+    EXPECT_EQ(formula(*r, 4, 5), ods ? QStringLiteral("of:=SUM([.C4:.D4])+[.B4]") : QStringLiteral("SUM(C4:D4)+B4"));
+    EXPECT_EQ(printArea(*r), ods ? QStringLiteral("Лист1.A1:Лист1.E19") : QStringLiteral("$A$1:$E$19"));
+}
+
+TEST_P(SheetTest, SecondSheetIsFilledAndItsRowsDeleted)
+{
+    auto s = form();
+    ASSERT_EQ(s->sheetCount(), 2);
+    s->selectSheet(1);
+    EXPECT_EQ(s->text(1, 2), QStringLiteral("второй лист"));
+    s->deleteRow(1); // the start of a merge spanning three rows
+    s->setCell(5, 1, CellValue::str(QStringLiteral("на втором")));
+    s->selectSheet(0);
+    s->setCell(10, 1, CellValue::num(42));
+    auto r = saveAndReopen(*s);
+    EXPECT_EQ(r->cell(10, 1), CellValue::num(42));
+    EXPECT_EQ(r->text(1, 1), QStringLiteral("Заголовок")) << "the first sheet lost no row";
+    r->selectSheet(1);
+    EXPECT_EQ(r->text(1, 1), QStringLiteral("вертикаль")) << "the merge keeps its content";
+    EXPECT_EQ(r->merges(), (std::vector<CellRange>{{1, 1, 2, 1}}));
+    EXPECT_TRUE(r->cell(1, 2).isEmpty());
+    EXPECT_EQ(r->cell(3, 2), CellValue::num(7));
+    EXPECT_EQ(r->text(5, 1), QStringLiteral("на втором"));
+    EXPECT_THROW(r->selectSheet(2), DocumentError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, SheetTest,
                          ::testing::Values(Format{"xlsx", "xlsx", test::writeFormXlsx}, Format{"ods", "ods", test::writeFormOds}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OdsSheet, DocumentWithoutStylesPartStaysReadable)
+{
+    // styles.xml is optional in a spreadsheet package; saving must not add a broken one.
+    QTemporaryDir dir;
+    ZipPackage pkg;
+    pkg.setPart(QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet");
+    pkg.setPart(QStringLiteral("content.xml"),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+                "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+                "<table:table table:name=\"Лист1\"><table:table-row><table:table-cell office:value-type=\"string\">"
+                "<text:p>есть</text:p></table:table-cell></table:table-row></table:table>"
+                "</office:spreadsheet></office:body></office:document-content>");
+    pkg.write(dir.filePath(QStringLiteral("bare.ods")));
+    auto s = openSpreadsheet(dir.filePath(QStringLiteral("bare.ods")));
+    s->setCell(2, 1, CellValue::num(5));
+    s->save(dir.filePath(QStringLiteral("out.ods")));
+    auto r = openSpreadsheet(dir.filePath(QStringLiteral("out.ods")));
+    EXPECT_EQ(r->text(1, 1), QStringLiteral("есть"));
+    EXPECT_EQ(r->cell(2, 1), CellValue::num(5));
+}
 
 TEST(PlainSheet, BothWritersGiveTheSameSheet)
 {
