@@ -4,6 +4,7 @@
 #include "admin/UserStore.h"
 #include "common/Progress.h"
 #include "common/Prompter.h"
+#include "common/StreamPrompter.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "outside/DbfFile.h"
@@ -21,30 +22,6 @@ using batch::Args;
 struct Refusal {
     QString text;
     int status = 2;
-};
-
-// Messages to the output streams; a question takes the answer given.
-class StreamPrompter final : public Prompter {
-public:
-    StreamPrompter(QTextStream& out, QTextStream& err, bool yes) : out_(out), err_(err), yes_(yes) {}
-    void message(const QString&, const QString& text, MessageIcon icon) override
-    {
-        (icon == MessageIcon::Error || icon == MessageIcon::Warning ? err_ : out_) << text << "\n";
-    }
-    Answer question(const QString&, const QString& text, Buttons, Answer, MessageIcon) override
-    {
-        (yes_ ? out_ : err_) << text << (yes_ ? " - да" : " - нет") << "\n";
-        return yes_ ? Answer::Yes : Answer::No;
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return {}; }
-    std::optional<QString> openFile(const FileDialog&) override { return {}; }
-    std::optional<QString> saveFile(const FileDialog&) override { return {}; }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
-
-private:
-    QTextStream& out_;
-    QTextStream& err_;
-    bool yes_;
 };
 
 // The service commands are the administrator's ("sa") when the password

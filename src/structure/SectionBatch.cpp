@@ -4,6 +4,7 @@
 #include "admin/Rights.h"
 #include "admin/UserStore.h"
 #include "common/Prompter.h"
+#include "common/StreamPrompter.h"
 #include "db/Database.h"
 #include "structure/Precision.h"
 #include "structure/Sections.h"
@@ -22,31 +23,6 @@ using batch::Args;
 struct Refusal {
     QString text;
     int status = 2;
-};
-
-// Messages to the output streams; a question takes the answer given.
-class StreamPrompter final : public Prompter {
-public:
-    StreamPrompter(QTextStream& out, QTextStream& err, Answer answer) : out_(out), err_(err), answer_(answer) {}
-    void message(const QString&, const QString& text, MessageIcon icon) override
-    {
-        (icon == MessageIcon::Error || icon == MessageIcon::Warning ? err_ : out_) << oneLine(text) << "\n";
-    }
-    Answer question(const QString&, const QString& text, Buttons, Answer, MessageIcon) override
-    {
-        (answer_ == Answer::Ok ? out_ : err_) << oneLine(text) << (answer_ == Answer::Ok ? " - да" : " - нет") << "\n";
-        return answer_;
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return {}; }
-    std::optional<QString> openFile(const FileDialog&) override { return {}; }
-    std::optional<QString> saveFile(const FileDialog&) override { return {}; }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
-
-private:
-    static QString oneLine(QString text) { return text.replace(QLatin1Char('\n'), QLatin1Char(' ')); }
-    QTextStream& out_;
-    QTextStream& err_;
-    Answer answer_;
 };
 
 int whole(const Args& a, const QString& option, int min, int max, std::optional<int> fallback = std::nullopt)
@@ -115,7 +91,7 @@ int precision(const Args& a, QTextStream& out, QTextStream& err)
         auto db = open(a, a.positional[0]);
         if (db->scalarInt(QStringLiteral("select count(*) from tblname where ntbl = ?"), {tableKey(table)}) == 0)
             throw Refusal{text::UnknownTable.arg(table), 1};
-        StreamPrompter prompter(out, err, Answer::Cancel);
+        StreamPrompter prompter(out, err, false);
         return setTablePrecision(*db, prompter, table, digits) ? 0 : 1;
     }, err);
 }
@@ -131,7 +107,7 @@ int section(const Args& a, QTextStream& out, QTextStream& err)
         if (action == QLatin1String("add")) {
             const int y = year(a);
             auto db = open(a, a.positional[1]);
-            StreamPrompter prompter(out, err, Answer::Cancel);
+            StreamPrompter prompter(out, err, false);
             const std::optional<int> added = SectionEditor(*db, prompter).add(table, number, y);
             if (!added)
                 return 1;
@@ -144,7 +120,7 @@ int section(const Args& a, QTextStream& out, QTextStream& err)
         const std::optional<int> found = findSection(*db, table, number);
         if (!found)
             throw Refusal{QStringLiteral("Разрез %1 таблицы %2 не найден.").arg(number).arg(table), 1};
-        StreamPrompter prompter(out, err, Answer::Ok);
+        StreamPrompter prompter(out, err, true);
         return SectionEditor(*db, prompter).remove(*found) ? 0 : 1;
     }, err);
 }
@@ -159,7 +135,7 @@ int newTable(const Args& a, QTextStream& out, QTextStream& err)
         r.multiRow = a.has(QStringLiteral("multi-row"));
         r.year = year(a);
         auto db = open(a, a.positional[0]);
-        StreamPrompter prompter(out, err, a.has(QStringLiteral("replace")) ? Answer::Ok : Answer::Cancel);
+        StreamPrompter prompter(out, err, a.has(QStringLiteral("replace")));
         return writeServiceColumns(*db, prompter, r) ? 0 : 1;
     }, err);
 }

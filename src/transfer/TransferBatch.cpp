@@ -5,6 +5,7 @@
 #include "admin/UserStore.h"
 #include "common/Progress.h"
 #include "common/Prompter.h"
+#include "common/StreamPrompter.h"
 #include "db/Database.h"
 #include "db/Settings.h"
 #include "transfer/DataLists.h"
@@ -22,31 +23,6 @@ using batch::Args;
 struct Refusal {
     QString text;
     int status = 2;
-};
-
-// Messages to the output streams; a question takes the answer given.
-class StreamPrompter final : public Prompter {
-public:
-    StreamPrompter(QTextStream& out, QTextStream& err, Answer answer) : out_(out), err_(err), answer_(answer) {}
-    void message(const QString&, const QString& text, MessageIcon icon) override
-    {
-        (icon == MessageIcon::Error || icon == MessageIcon::Warning ? err_ : out_) << oneLine(text) << "\n";
-    }
-    Answer question(const QString&, const QString& text, Buttons, Answer, MessageIcon) override
-    {
-        (answer_ == Answer::Ok ? out_ : err_) << oneLine(text) << (answer_ == Answer::Ok ? " - да" : " - нет") << "\n";
-        return answer_;
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override { return {}; }
-    std::optional<QString> openFile(const FileDialog&) override { return {}; }
-    std::optional<QString> saveFile(const FileDialog&) override { return {}; }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return {}; }
-
-private:
-    static QString oneLine(QString text) { return text.replace(QLatin1Char('\r'), QLatin1Char(' ')); }
-    QTextStream& out_;
-    QTextStream& err_;
-    Answer answer_;
 };
 
 QString required(const Args& a, const QString& option)
@@ -146,7 +122,7 @@ int transfer(TransferMode mode, const Args& a, QTextStream& out, QTextStream& er
         auto db = open(a);
         admin::Session session;
         session.logIn(rightsOf(*db, a));
-        StreamPrompter prompter(out, err, replace == QStringLiteral("yes") ? Answer::Ok : Answer::Cancel);
+        StreamPrompter prompter(out, err, replace == QStringLiteral("yes"));
         NullProgress progress;
         const TransferOutcome o = DataTransfer(*db, session, prompter, progress).run(r);
         if (o.result != TransferOutcome::Result::Done)
