@@ -1,5 +1,6 @@
 #include "outside/MedstatCommands.h"
 
+#include "admin/ServiceCode.h"
 #include "common/BusyCursor.h"
 #include "common/Prompter.h"
 #include "common/WidgetProgress.h"
@@ -65,8 +66,7 @@ void exportTable(workspace::MainWindowPort& port, workspace::Workbench& bench)
 void rebuildYellow(workspace::MainWindowPort& port, workspace::Workbench& bench)
 {
     port.finishEditing();
-    const auto code = bench.prompter().input(caption::Request, YellowCellsCodePrompt);
-    if (!code || code->trimmed().toUpper() != bench.settings().serviceCode().trimmed().toUpper())
+    if (!admin::serviceCodeGiven(bench.prompter(), bench.settings()))
         return;
     {
         BusyCursor busy;

@@ -15,9 +15,6 @@ class Database;
 
 namespace vexa::outside {
 
-inline const QString YellowCellsCodePrompt = QStringLiteral(
-    "Поверьте, эта функция Вам совершенно не нужна. Нажмите кнопку \"Отмена\" и займитесь делом.");
-
 bool isMedstatTable(int ntbl);
 
 // The target cell of a formula: before the first "=", a list of words

@@ -1,5 +1,6 @@
 #include "structure/SectionCommands.h"
 
+#include "admin/ServiceCode.h"
 #include "common/Prompter.h"
 #include "db/Settings.h"
 #include "structure/PrecisionDialog.h"
@@ -50,8 +51,7 @@ void removeSection(MainWindowPort& port, Workbench& bench)
 
 void serviceColumns(MainWindowPort& port, Workbench& bench)
 {
-    const std::optional<QString> code = bench.prompter().input(caption::Request, text::AccessCodePrompt);
-    if (!code || code->trimmed().toUpper() != bench.settings().serviceCode())
+    if (!admin::serviceCodeGiven(bench.prompter(), bench.settings()))
         return;
     port.finishEditing();
     ServiceColumnsDialog dialog(bench.database(), bench.prompter(), bench.year(), port.dialogParent());

@@ -36,8 +36,6 @@ inline const QString ServiceColumnsDone = QStringLiteral("Ok!");
 inline const QString BadTableNumber = QStringLiteral("Код таблицы должен быть целым числом от 1 до 999.");
 inline const QString BadValueColumns =
     QStringLiteral("Количество граф, кроме служебных, должно быть целым числом от 0 до 30.");
-inline const QString AccessCodePrompt =
-    QStringLiteral("Поверьте, эта функция Вам совершенно не нужна. Нажмите кнопку \"Отмена\" и займитесь делом.");
 } // namespace text
 
 struct NewTableColumns {

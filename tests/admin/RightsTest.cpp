@@ -1,4 +1,8 @@
 #include "admin/Rights.h"
+#include "admin/ServiceCode.h"
+#include "common/ScriptedPrompter.h"
+#include "db/Settings.h"
+#include "support/TestDatabase.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -115,4 +119,35 @@ TEST(Rights, SessionAnnouncesNewRights)
     EXPECT_TRUE(session.loggedIn());
     EXPECT_NO_THROW(session.requireEdit(1));
     EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(ServiceCode, OnlyTheKeptCodeConfirmedOpensTheServiceCommands)
+{
+    auto t = vexa::test::makeDatabase(false);
+    vexa::db::SettingsStore settings(*t.db);
+    struct Case {
+        const char* kept; // NASTR SrvCode, nullptr: absent
+        std::optional<QString> typed; // nullopt: Cancel
+        bool given;
+    };
+    const Case cases[] = {
+        {nullptr, QStringLiteral("k73"), true},
+        {nullptr, QStringLiteral(" K73 "), true},
+        {nullptr, QStringLiteral("K74"), false},
+        {nullptr, std::nullopt, false},
+        {"Z1", QStringLiteral("z1"), true},
+        {"Z1", QStringLiteral("K73"), false},
+    };
+    for (const Case& c : cases) {
+        if (c.kept)
+            settings.setNow(vexa::db::key::ServiceCode, QString::fromLatin1(c.kept));
+        vexa::ScriptedPrompter prompter;
+        if (c.typed)
+            prompter.enter(*c.typed);
+        else
+            prompter.cancelInput();
+        EXPECT_EQ(serviceCodeGiven(prompter, settings), c.given)
+            << (c.kept ? c.kept : "-") << " / " << c.typed.value_or("Отмена").toStdString();
+        EXPECT_EQ(prompter.shown().front().text, ServiceCodePrompt);
+    }
 }

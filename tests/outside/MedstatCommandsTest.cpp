@@ -2,6 +2,7 @@
 
 #include "MedstatFixture.h"
 
+#include "admin/ServiceCode.h"
 #include "app/MainWindowFixture.h"
 #include "db/Query.h"
 #include "outside/OutsideCommands.h"
@@ -56,7 +57,7 @@ TEST_F(MedstatCommands, YellowCellsNeedTheCodeAndShowAtOnce)
 
     prompter.enter(QStringLiteral("K74"));
     w->command(MainCommand::YellowCells)->trigger();
-    EXPECT_EQ(prompter.shown().back().text, outside::YellowCellsCodePrompt);
+    EXPECT_EQ(prompter.shown().back().text, admin::ServiceCodePrompt);
     EXPECT_TRUE(prompter.messages().isEmpty());
     EXPECT_EQ(db().scalarInt(QStringLiteral("select count(*) from cells where tblname = '400'")), 0);
 

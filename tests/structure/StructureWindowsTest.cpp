@@ -2,6 +2,7 @@
 // window of a demo database: each through its command, the main window
 // showing the change at once.
 
+#include "admin/ServiceCode.h"
 #include "app/MainWindowFixture.h"
 #include "db/Query.h"
 #include "settings/SettingsCommands.h"
@@ -109,7 +110,7 @@ TEST_F(StructureWindows, ServiceColumnsOpenOnlyWithTheAccessCode)
     prompter.enter(QStringLiteral("k72"));
     w->command(MainCommand::ServiceColumns)->trigger();
     ASSERT_EQ(prompter.shown().size(), 1u);
-    EXPECT_EQ(prompter.shown().front().text, text::AccessCodePrompt);
+    EXPECT_EQ(prompter.shown().front().text, admin::ServiceCodePrompt);
 
     prompter.enter(QStringLiteral("k73"));
     whenShown<ServiceColumnsDialog>([&](ServiceColumnsDialog& d) {
