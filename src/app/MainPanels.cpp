@@ -252,6 +252,8 @@ TerritoryPanel::TerritoryPanel(QAction* defaultTerritory, QWidget* parent) : QFr
         gauge->setMaximumWidth(160);
         gauge->hide();
         row->addWidget(gauge);
+        if (!gauge_)
+            gauge_ = gauge;
     }
 }
 

@@ -97,10 +97,13 @@ public:
     TerritoryPanel(QAction* defaultTerritory, QWidget* parent = nullptr);
     QLabel* nameLabel() const { return name_; }
     QCheckBox* territoryOnlyBox() const { return territoryOnly_; }
+    // "Gauge1", the gauge of the main window's long runs (hidden between them).
+    QProgressBar* gauge() const { return gauge_; }
 
 private:
     QLabel* name_ = nullptr;
     QCheckBox* territoryOnly_ = nullptr;
+    QProgressBar* gauge_ = nullptr;
 };
 
 // The table's title, "Комментарии к заполнению" and the navigator on its rows.

@@ -297,6 +297,11 @@ void MainWindow::attach(MainCommand which, std::function<void()> work)
     updateCommands();
 }
 
+QProgressBar* MainWindow::gauge()
+{
+    return territoryPanel_->gauge();
+}
+
 QAction* MainWindow::command(MainCommand which) const
 {
     return (*commands_)[which];

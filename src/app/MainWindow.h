@@ -100,6 +100,7 @@ public:
     QAction* command(MainCommand which) const override;
     QWidget* mainWidget() override { return this; }
     QWidget* dialogParent() override;
+    QProgressBar* gauge() override;
     void guarded(const std::function<void()>& work) override;
     void finishEditing(bool focusGrid = false) override;
     QModelIndex currentCell() const override;

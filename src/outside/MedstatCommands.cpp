@@ -38,7 +38,7 @@ void exportTable(workspace::MainWindowPort& port, workspace::Workbench& bench)
     r.territories = territoryList(bench);
 
     // The main window's gauge, shown for the run and reset after it.
-    QProgressBar* gauge = port.mainWidget()->findChild<QProgressBar*>(QStringLiteral("Gauge1"));
+    QProgressBar* gauge = port.gauge();
     struct GaugeReset {
         QProgressBar* g;
         ~GaugeReset()

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QAction;
+class QProgressBar;
 class QWidget;
 
 namespace vexa::workspace {
@@ -44,6 +45,8 @@ public:
     // The window a dialog of a command opens over: the modal window on top
     // when there is one, else the main window.
     virtual QWidget* dialogParent() = 0;
+    // The gauge of the window's long runs ("Gauge1"), hidden between them.
+    virtual QProgressBar* gauge() = 0;
     // Runs work; an error goes to the window's error handler.
     virtual void guarded(const std::function<void()>& work) = 0;
 
