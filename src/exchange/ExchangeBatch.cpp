@@ -1,8 +1,7 @@
 #include "exchange/ExchangeBatch.h"
 
-#include "admin/Password.h"
+#include "admin/BatchLogin.h"
 #include "admin/Rights.h"
-#include "admin/UserStore.h"
 #include "common/Clock.h"
 #include "common/ProgramFolder.h"
 #include "common/Progress.h"
@@ -70,16 +69,11 @@ std::unique_ptr<db::Database> open(const Args& a)
 // those of the user named by --user whose password is in VEXA_USER_PASSWORD.
 admin::Rights rightsOf(db::Database& db, const Args& a)
 {
-    if (!admin::passwordSystemOn(db))
-        return admin::Rights::passwordSystemOff();
-    const QString name = a.option(UserOption).trimmed();
-    if (name.isEmpty())
-        throw Refusal{QStringLiteral("Включена система паролей: укажите --user ИМЯ, а пароль - в переменной окружения ") +
-                      UserPasswordVariable};
-    const auto user = admin::UserStore(db).byName(name);
-    if (!user || !admin::verifyPassword(qEnvironmentVariable("VEXA_USER_PASSWORD"), user->passwordHash))
-        throw Refusal{QStringLiteral("Неверное имя пользователя или пароль.")};
-    return admin::Rights::ofUser(*user);
+    try {
+        return admin::batchRights(db, a.option(UserOption));
+    } catch (const admin::BatchLoginRefused& e) {
+        throw Refusal{e.text};
+    }
 }
 
 std::vector<int> tableNumbers(const QString& list)

@@ -1,8 +1,7 @@
 #include "outside/FormBatch.h"
 
-#include "admin/Password.h"
+#include "admin/BatchLogin.h"
 #include "admin/Rights.h"
-#include "admin/UserStore.h"
 #include "common/Clock.h"
 #include "common/ProgramFolder.h"
 #include "common/Progress.h"
@@ -40,16 +39,11 @@ std::unique_ptr<db::Database> connectTo(const QString& path)
 // in VEXA_USER_PASSWORD), as the other commands of vexa-batch.
 admin::Rights rightsOf(db::Database& db, const batch::Args& a)
 {
-    if (!admin::passwordSystemOn(db))
-        return admin::Rights::passwordSystemOff();
-    const QString name = a.option(QStringLiteral("user")).trimmed();
-    if (name.isEmpty())
-        throw Refusal{QStringLiteral("Включена система паролей: укажите --user ИМЯ, а пароль - в переменной окружения "
-                                     "VEXA_USER_PASSWORD")};
-    const auto user = admin::UserStore(db).byName(name);
-    if (!user || !admin::verifyPassword(qEnvironmentVariable("VEXA_USER_PASSWORD"), user->passwordHash))
-        throw Refusal{QStringLiteral("Неверное имя пользователя или пароль.")};
-    return admin::Rights::ofUser(*user);
+    try {
+        return admin::batchRights(db, a.option(QStringLiteral("user")));
+    } catch (const admin::BatchLoginRefused& e) {
+        throw Refusal{e.text};
+    }
 }
 
 // The rights of the run as the services consult them.

@@ -1,6 +1,6 @@
 #include "outside/MedstatBatch.h"
 
-#include "admin/Password.h"
+#include "admin/BatchLogin.h"
 #include "admin/UserStore.h"
 #include "common/Progress.h"
 #include "common/Prompter.h"
@@ -40,9 +40,11 @@ std::unique_ptr<db::Database> openAsAdministrator(const Args& a)
             throw Refusal{QStringLiteral("Включена система паролей: функция доступна только пользователю sa "
                                          "(--user sa, пароль - в переменной окружения VEXA_USER_PASSWORD)"),
                           1};
-        const auto user = admin::UserStore(*db).byName(name);
-        if (!user || !admin::verifyPassword(qEnvironmentVariable("VEXA_USER_PASSWORD"), user->passwordHash))
-            throw Refusal{QStringLiteral("Неверное имя пользователя или пароль."), 1};
+        try {
+            admin::batchRights(*db, name);
+        } catch (const admin::BatchLoginRefused& e) {
+            throw Refusal{e.text, 1};
+        }
     }
     return db;
 }

@@ -1,8 +1,7 @@
 #include "structure/SectionBatch.h"
 
-#include "admin/Password.h"
+#include "admin/BatchLogin.h"
 #include "admin/Rights.h"
-#include "admin/UserStore.h"
 #include "common/Prompter.h"
 #include "common/StreamPrompter.h"
 #include "db/Database.h"
@@ -58,17 +57,11 @@ std::unique_ptr<db::Database> open(const Args& a, const QString& path)
     if (!db::isServerPath(p.database) && !QFileInfo::exists(p.database))
         throw Refusal{QStringLiteral("Файл базы данных не найден: ") + p.database, 1};
     auto db = db::Database::connect(p);
-    if (admin::passwordSystemOn(*db)) {
-        const QString name = a.option(QStringLiteral("user")).trimmed();
-        if (name.isEmpty())
-            throw Refusal{QStringLiteral("Включена система паролей: укажите --user ИМЯ, а пароль - в переменной "
-                                         "окружения VEXA_USER_PASSWORD"),
-                          1};
-        const auto user = admin::UserStore(*db).byName(name);
-        if (!user || !admin::verifyPassword(qEnvironmentVariable("VEXA_USER_PASSWORD"), user->passwordHash))
-            throw Refusal{QStringLiteral("Неверное имя пользователя или пароль."), 1};
-        if (!admin::Rights::ofUser(*user).isAdministrator())
+    try {
+        if (!admin::batchRights(*db, a.option(QStringLiteral("user"))).isAdministrator())
             throw Refusal{QStringLiteral("Изменять структуру таблиц может только администратор."), 1};
+    } catch (const admin::BatchLoginRefused& e) {
+        throw Refusal{e.text, 1};
     }
     return db;
 }

@@ -1,8 +1,7 @@
 #include "transfer/TransferBatch.h"
 
-#include "admin/Password.h"
+#include "admin/BatchLogin.h"
 #include "admin/Rights.h"
-#include "admin/UserStore.h"
 #include "common/Progress.h"
 #include "common/Prompter.h"
 #include "common/StreamPrompter.h"
@@ -64,17 +63,11 @@ std::unique_ptr<db::Database> open(const Args& a)
 // those of the user --user names, whose password is in VEXA_USER_PASSWORD.
 admin::Rights rightsOf(db::Database& db, const Args& a)
 {
-    if (!admin::passwordSystemOn(db))
-        return admin::Rights::passwordSystemOff();
-    const QString name = a.option(QStringLiteral("user")).trimmed();
-    if (name.isEmpty())
-        throw Refusal{QStringLiteral("Включена система паролей: укажите --user ИМЯ, а пароль - в переменной "
-                                     "окружения VEXA_USER_PASSWORD"),
-                      1};
-    const auto user = admin::UserStore(db).byName(name);
-    if (!user || !admin::verifyPassword(qEnvironmentVariable("VEXA_USER_PASSWORD"), user->passwordHash))
-        throw Refusal{QStringLiteral("Неверное имя пользователя или пароль."), 1};
-    return admin::Rights::ofUser(*user);
+    try {
+        return admin::batchRights(db, a.option(QStringLiteral("user")));
+    } catch (const admin::BatchLoginRefused& e) {
+        throw Refusal{e.text, 1};
+    }
 }
 
 int guarded(const std::function<int()>& body, QTextStream& err)
