@@ -47,6 +47,18 @@ ThemeGenerator::ThemeGenerator(db::Database& db, Prompter& prompter, Progress& p
 {
 }
 
+template <class Items, class Work> void ThemeGenerator::eachItem(const Items& items, Work work)
+{
+    progress_.setMaximum(int(items.size()));
+    progress_.setPosition(0);
+    for (const auto& item : items) {
+        if (progress_.isStopRequested())
+            throw StageEnd{StageResult::Stopped, {}};
+        work(item);
+        progress_.step();
+    }
+}
+
 template <class Work> StageResult ThemeGenerator::unit(Work work)
 {
     db::BatchScope scope(db_);
@@ -256,12 +268,8 @@ StageResult ThemeGenerator::generate()
         log_.ok();
 
         log_.begin(QStringLiteral("Пополнение списка таблиц..."));
-        progress_.setMaximum(int(described.size()));
-        progress_.setPosition(0);
         int added = 0;
-        for (const Described& d : described) {
-            if (progress_.isStopRequested())
-                throw StageEnd{StageResult::Stopped, {}};
+        eachItem(described, [&](const Described& d) {
             if (d.columns > 30
                 && !prompter_.confirm(QStringLiteral("Более 30 граф (%1)! Продолжать?").arg(d.key)))
                 throw StageEnd{StageResult::Stopped, {}};
@@ -281,8 +289,7 @@ StageResult ThemeGenerator::generate()
                              QStringLiteral("свод:_сумма"), QString::number(d.rows), aligngr, aligngr800});
                 ++added;
             }
-            progress_.step();
-        }
+        });
         log_.append(QStringLiteral(" всего добавлено таблиц: %1").arg(added));
         log_.ok();
 
@@ -290,10 +297,7 @@ StageResult ThemeGenerator::generate()
         const QString insertColumn = QStringLiteral(
             "insert into columns (autoinc, tbl, god, eng, rus, nstr, spr, noemp, decimal_fm, formula) "
             "values (?, ?, ?, ?, ?, ?, ?, ?, '0', ?)");
-        progress_.setPosition(0);
-        for (const Described& d : described) {
-            if (progress_.isStopRequested())
-                throw StageEnd{StageResult::Stopped, {}};
+        eachItem(described, [&](const Described& d) {
             auto column = [&](const QString& eng, const QString& rus, const db::Value& nstr, const db::Value& spr,
                               const db::Value& noemp, const db::Value& formula) {
                 db_.execute(insertColumn, {db_.nextId(), d.ntbl, god_, eng, rus, nstr, spr, noemp, formula});
@@ -322,15 +326,11 @@ StageResult ThemeGenerator::generate()
                 column(QStringLiteral("N%1").arg(*n), caption + QStringLiteral("|%1=80").arg(*n),
                        QString::number(*n), none, none, none);
             }
-            progress_.step();
-        }
+        });
         log_.ok();
 
         log_.begin(QStringLiteral("Пополнение таблицы строк..."));
-        progress_.setPosition(0);
-        for (const Described& d : described) {
-            if (progress_.isStopRequested())
-                throw StageEnd{StageResult::Stopped, {}};
+        eachItem(described, [&](const Described& d) {
             const QString code = d.key.left(3) + QStringLiteral("000000") + d.key.mid(5, 4);
             db::Query q(db_, QStringLiteral("select a1, a2 from str where a1tmp = ? order by a1"));
             q.execute({d.key});
@@ -339,8 +339,7 @@ StageResult ThemeGenerator::generate()
                 db_.execute(QStringLiteral("insert into \"ROWS\" (a, b, c, tbl, god) values (?, ?, ?, ?, ?)"),
                             {a1.mid(9, 3), q.value(1), code, d.ntbl, god_});
             }
-            progress_.step();
-        }
+        });
         log_.ok();
         return StageResult::Done;
     });
@@ -352,11 +351,7 @@ StageResult ThemeGenerator::fillNext()
     return unit([&]() -> StageResult {
         log_.begin(QStringLiteral("Автозаполнение Rows.Next..."));
         const auto tables = themeTables(true);
-        progress_.setMaximum(int(tables.size()));
-        progress_.setPosition(0);
-        for (const ThemeTable& t : tables) {
-            if (progress_.isStopRequested())
-                throw StageEnd{StageResult::Stopped, {}};
+        eachItem(tables, [&](const ThemeTable& t) {
             db::Query q(db_, QStringLiteral("select a from \"ROWS\" where tbl = ? and god = ? order by a"));
             q.execute({t.ntbl, god_});
             QStringList codes;
@@ -374,8 +369,7 @@ StageResult ThemeGenerator::fillNext()
                                 {threeDigits(*following), t.ntbl, god_, codes[i]});
                 following = n;
             }
-            progress_.step();
-        }
+        });
         log_.ok();
         return StageResult::Done;
     });
@@ -387,11 +381,7 @@ StageResult ThemeGenerator::fillItems()
     return unit([&]() -> StageResult {
         log_.begin(QStringLiteral("Автозаполнение Rows.Item..."));
         const auto tables = themeTables(true);
-        progress_.setMaximum(int(tables.size()));
-        progress_.setPosition(0);
-        for (const ThemeTable& t : tables) {
-            if (progress_.isStopRequested())
-                throw StageEnd{StageResult::Stopped, {}};
+        eachItem(tables, [&](const ThemeTable& t) {
             struct Row {
                 QString next, c;
             };
@@ -402,7 +392,7 @@ StageResult ThemeGenerator::fillItems()
                 rows.insert(q.value(0).toString().trimmed(),
                             {q.value(1).toString().trimmed(), q.value(2).toString().trimmed()});
             if (rows.isEmpty())
-                continue;
+                return;
             db_.execute(QStringLiteral("update \"ROWS\" set item = null where tbl = ? and god = ?"), {t.ntbl, god_});
             const QString last = rows.lastKey();
             QSet<QString> seen;
@@ -446,8 +436,7 @@ StageResult ThemeGenerator::fillItems()
                 log_.note(QStringLiteral("   Таблица %1: строки вне порядка чтения: %2").arg(t.ntbl).arg(missed.join(
                     QStringLiteral(", "))));
             }
-            progress_.step();
-        }
+        });
         log_.ok();
         return StageResult::Done;
     });

@@ -68,6 +68,9 @@ public:
 
 private:
     template <class Work> StageResult unit(Work work);
+    // Runs work for each item under the stage's gauge; a stop request ends
+    // the stage before the next item.
+    template <class Items, class Work> void eachItem(const Items& items, Work work);
 
     db::Database& db_;
     Prompter& prompter_;
